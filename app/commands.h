@@ -1,0 +1,141 @@
+#pragma once
+
+// The commands behind the action buttons, free of any widget: the main window
+// and tessoran-cli both run them, so both follow one set of rules.
+
+#include "engine/path.h"
+#include "engine/rename_pass.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace commands {
+
+using engine::Logger;
+using engine::Path;
+
+// The ten option values of the form, as the user typed them.
+struct FormValues
+{
+    QString root_dir;
+    QString category;
+    QString subcategory;
+    QString start_index = QStringLiteral("1");
+    QString index_width = QStringLiteral("2");
+    QString naming_mode = engine::MODE_CATEGORY_SUBCATEGORY;
+    QString remove_tokens;
+    QString base_tokens_left = QStringLiteral("2");
+    bool rename_folders = true;
+    bool rename_files = true;
+};
+
+// The modal questions and boxes a command may need. The window answers with
+// message boxes, the command line on its terminal, tests with preset answers.
+class Prompter
+{
+public:
+    virtual ~Prompter() = default;
+    virtual void show_error(const QString& title, const QString& text) = 0;
+    virtual void show_warning(const QString& title, const QString& text) = 0;
+    // True only for Yes.
+    virtual bool ask_yes_no(const QString& title, const QString& text) = 0;
+};
+
+// The current selection of the subfolder checklist: nothing when no selection
+// is in force, else the exact list of ticked subfolders of `root`.
+using SelectionQuery = std::function<std::optional<QList<Path>>(const Path& root)>;
+
+// One checklist row: the subfolder's full path as text, and its tick.
+using SelectionRow = QPair<QString, bool>;
+
+// The checklist's query over its rows, in row order: nothing when there are no
+// rows; otherwise the ticked rows whose parent is `root`.
+std::optional<QList<Path>> selected_subfolders(const QList<SelectionRow>& rows, const Path& root);
+
+// A lenient whole number: surrounding white space ignored, an optional sign
+// and ASCII digits; anything else, or nothing, gives `default_value`.
+// Values beyond the range of int saturate.
+int parse_int(const QString& value, int default_value);
+
+// The remove-tokens field as a list: comma-separated, each piece trimmed,
+// empty pieces dropped; order and repeats stay.
+QStringList parse_remove_tokens(const QString& text);
+
+// The pass parameters read from the form.
+struct RunParameters
+{
+    int start_index = 1;
+    int index_width = 2;
+    QStringList remove_tokens;
+    int base_tokens_from_left = 2;
+    bool rename_subfolders = true;
+    bool rename_files = true;
+    QString naming_mode;
+};
+
+RunParameters read_parameters(const FormValues& form);
+
+// Preview (`apply_changes` false) or Apply: checks the form (a failed check
+// shows one box and logs nothing), writes the header, runs the rename pass
+// and writes the closing lines; any failure leaving the pass becomes a
+// "[FATAL]" line. Returns false when a check stopped it.
+bool run_renamer(const FormValues& form,
+                 bool apply_changes,
+                 Prompter& prompter,
+                 const SelectionQuery& selection,
+                 const Logger& logger);
+
+inline const QString APPLY_QUESTION_TITLE = QStringLiteral("Apply changes");
+inline const QString APPLY_QUESTION_TEXT =
+    QStringLiteral("Are you sure you want to apply the renaming changes?\n"
+                   "This will rename folders and/or files on disk.");
+
+// Apply: asks first, then runs. Returns false when the answer was not Yes or
+// a check stopped the run.
+bool run_apply(const FormValues& form, Prompter& prompter, const SelectionQuery& selection, const Logger& logger);
+
+// The move-to-trash facility.
+class Trash
+{
+public:
+    virtual ~Trash() = default;
+    virtual bool available() const = 0;
+    // The facility's name and the command that installs it, for the box
+    // shown when it is missing.
+    virtual QString name() const = 0;
+    virtual QString install_command() const = 0;
+    // Moves one item to the desktop's trash; returns the failure's message.
+    virtual std::optional<QString> move_to_trash(const Path& item) = 0;
+};
+
+// The desktop's own trash (freedesktop.org trash on Linux, the Recycle Bin on
+// Windows, the Finder's Trash on macOS). An item counts as moved only when it
+// really is in a trash the desktop restores from.
+class SystemTrash : public Trash
+{
+public:
+    SystemTrash();
+    bool available() const override { return m_available; }
+    QString name() const override;
+    QString install_command() const override;
+    std::optional<QString> move_to_trash(const Path& item) override;
+
+private:
+    bool m_available;
+};
+
+// Cleanup: lists every non-image file and nested folder in the selected
+// variant folders, asks, and moves them to the trash. Returns false when a
+// box stopped it before anything was listed.
+bool run_cleanup(const QString& root_text,
+                 Prompter& prompter,
+                 const SelectionQuery& selection,
+                 Trash& trash,
+                 const Logger& logger);
+
+} // namespace commands
