@@ -1,0 +1,32 @@
+#pragma once
+
+// The two small JSON files kept in the per-user directory ~/.pellucar_tessoran:
+// whether the first-run notice was accepted, and the main window's geometry.
+// Every failure falls back to the plain negative result without a word.
+
+#include <QString>
+
+#include <optional>
+
+namespace state {
+
+struct WindowState
+{
+    qint64 width = 0;
+    qint64 height = 0;
+    qint64 x = 0;
+    qint64 y = 0;
+};
+
+// The per-user directory, after an attempt to create it.
+QString _get_config_dir();
+QString _get_disclaimer_flag_path();
+QString _get_window_state_path();
+
+bool has_acknowledged_disclaimer();
+void store_disclaimer_acknowledged();
+
+std::optional<WindowState> load_window_state();
+void save_window_state(qint64 width, qint64 height, qint64 x, qint64 y);
+
+} // namespace state
