@@ -1,0 +1,112 @@
+#include "app/bound_value.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QRadioButton>
+
+BoundValue::BoundValue(const QString& text)
+    : m_is_bool(false)
+    , m_text(text)
+{
+}
+
+BoundValue::BoundValue(bool truth)
+    : m_is_bool(true)
+    , m_truth(truth)
+{
+}
+
+QString BoundValue::get() const
+{
+    if (m_is_bool) {
+        return m_truth ? QStringLiteral("1") : QStringLiteral("0");
+    }
+    return m_text;
+}
+
+bool BoundValue::truth() const
+{
+    if (m_is_bool) {
+        return m_truth;
+    }
+    return !m_text.isEmpty() && m_text != QStringLiteral("0");
+}
+
+void BoundValue::set(const QString& text)
+{
+    write(text, truth_of_text(text), nullptr);
+}
+
+void BoundValue::set(bool truth)
+{
+    write(truth ? QStringLiteral("1") : QStringLiteral("0"), truth, nullptr);
+}
+
+bool BoundValue::truth_of_text(const QString& text)
+{
+    return !text.isEmpty() && text != QStringLiteral("0");
+}
+
+void BoundValue::bind(QLineEdit* entry)
+{
+    entry->setText(get());
+    m_views.push_back([this, entry](const QObject* source) {
+        if (source != entry && entry->text() != get()) {
+            entry->setText(get());
+        }
+    });
+    QObject::connect(entry, &QLineEdit::textEdited, entry, [this, entry](const QString& text) {
+        write(text, truth_of_text(text), entry);
+    });
+}
+
+void BoundValue::bind(QAbstractButton* check_box)
+{
+    check_box->setChecked(truth());
+    m_views.push_back([this, check_box](const QObject* source) {
+        if (source != check_box) {
+            check_box->setChecked(truth());
+        }
+    });
+    // Only user clicks write back; a tick set from code is already the value.
+    QObject::connect(check_box, &QAbstractButton::clicked, check_box, [this, check_box](bool checked) {
+        write(checked ? QStringLiteral("1") : QStringLiteral("0"), checked, check_box);
+    });
+}
+
+void BoundValue::bind(QRadioButton* radio, const QString& value)
+{
+    radio->setChecked(get() == value);
+    m_views.push_back([this, radio, value](const QObject*) {
+        const bool selected = get() == value;
+        if (radio->isChecked() != selected) {
+            // An exclusive group refuses to clear its only checked button.
+            radio->setAutoExclusive(false);
+            radio->setChecked(selected);
+            radio->setAutoExclusive(true);
+        }
+    });
+    QObject::connect(radio, &QAbstractButton::clicked, radio, [this, value] {
+        write(value, truth_of_text(value), nullptr);
+    });
+}
+
+void BoundValue::set_observer(std::function<void()> observer)
+{
+    m_observer = std::move(observer);
+}
+
+void BoundValue::write(const QString& text, bool truth, const QObject* source)
+{
+    if (m_is_bool) {
+        m_truth = truth;
+    } else {
+        m_text = text;
+    }
+    for (const auto& view : m_views) {
+        view(source);
+    }
+    if (m_observer) {
+        m_observer();
+    }
+}

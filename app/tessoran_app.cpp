@@ -1,0 +1,770 @@
+#include "app/tessoran_app.h"
+
+#include "app/dialogs.h"
+#include "app/theme.h"
+#include "app/window_geometry.h"
+#include "engine/path.h"
+#include "state/state_files.h"
+#include "widgets/tooltip.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+
+// Outer space around a control: left, right, above, below.
+struct Pad
+{
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+};
+
+// A button's or check box's text shows '&' literally.
+QString literal(const QString& text)
+{
+    QString escaped = text;
+    return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// Puts `widget` below the previous control of `column`. With `at_west` it
+// keeps its own width at the left edge; otherwise it fills the width.
+// `stretch` lets it take a share of spare height.
+void stack(QVBoxLayout* column, QWidget* widget, Pad pad, bool at_west = false, int stretch = 0)
+{
+    auto* cell = new QHBoxLayout;
+    cell->setContentsMargins(pad.left, pad.top, pad.right, pad.bottom);
+    cell->setSpacing(0);
+    if (at_west) {
+        cell->addWidget(widget, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        cell->addStretch(1);
+    } else {
+        cell->addWidget(widget);
+    }
+    column->addLayout(cell, stretch);
+}
+
+// Puts `widget` next in a row, with `left` and `right` space beside it.
+void line_up(QHBoxLayout* row, QWidget* widget, int left = 0, int right = 0, int stretch = 0)
+{
+    if (left > 0) {
+        row->addSpacing(left);
+    }
+    row->addWidget(widget, stretch);
+    if (right > 0) {
+        row->addSpacing(right);
+    }
+}
+
+QVBoxLayout* column_layout(QWidget* widget)
+{
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+QHBoxLayout* row_layout(QWidget* widget)
+{
+    auto* layout = new QHBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+QFrame* make_panel(QWidget* parent, const QString& name)
+{
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setProperty("kind", QStringLiteral("panel"));
+    return panel;
+}
+
+QWidget* make_row(QWidget* parent, const QString& name)
+{
+    auto* row = new QWidget(parent);
+    row->setObjectName(name);
+    row->setProperty("kind", QStringLiteral("row"));
+    return row;
+}
+
+QLabel* make_label(QWidget* parent, const QString& name, const QString& text, const QFont& font)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return label;
+}
+
+QLineEdit* make_entry(QWidget* parent, const QString& name, BoundValue& value, const QFont& font, int width = 0)
+{
+    auto* entry = new QLineEdit(parent);
+    entry->setObjectName(name);
+    entry->setProperty("kind", QStringLiteral("entry"));
+    entry->setFont(font);
+    entry->setFixedHeight(28);
+    if (width > 0) {
+        entry->setFixedWidth(width);
+    }
+    value.bind(entry);
+    return entry;
+}
+
+// The outlined button: accent text and border on the page colour.
+QPushButton* make_button(QWidget* parent, const QString& name, const QString& text, std::function<void()> command)
+{
+    auto* button = new QPushButton(literal(text), parent);
+    button->setObjectName(name);
+    button->setProperty("kind", QStringLiteral("outlined"));
+    button->setFont(theme::base_font());
+    button->setFixedHeight(26);
+    button->setAutoDefault(false);
+    QObject::connect(button, &QPushButton::clicked, button, [command = std::move(command)] { command(); });
+    return button;
+}
+
+// Deletes every control and nested layout of `layout`.
+void clear_layout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QLayout* nested = item->layout()) {
+            clear_layout(nested);
+        }
+        delete item->widget();
+        delete item;
+    }
+}
+
+} // namespace
+
+TessoranApp::TessoranApp()
+    : QMainWindow(nullptr)
+    , _trash(std::make_unique<commands::SystemTrash>())
+{
+    setWindowTitle(APP_NAME + QStringLiteral(" v") + APP_VERSION);
+    _icon_image = QImage();
+    _set_window_icon();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    _apply_initial_window_geometry();
+    setMinimumSize(MIN_W, MIN_H);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, theme::colors::bg_main);
+    setPalette(background);
+    setAutoFillBackground(true);
+    _create_variables();
+    _create_widgets();
+    _bind_wheel_routing();
+    // The close request reaches _on_app_close through closeEvent.
+    QTimer::singleShot(100, this, &TessoranApp::_show_disclaimer_if_needed);
+}
+
+TessoranApp::~TessoranApp()
+{
+    // The controls go first, while the values they are bound to still exist,
+    // and without rebuilding anything on their way out.
+    _tearing_down = true;
+    _tooltips.clear();
+    delete takeCentralWidget();
+}
+
+// ---- Shell ----
+
+void TessoranApp::_apply_initial_window_geometry()
+{
+    QScreen* current = screen();
+    if (current == nullptr) {
+        current = QGuiApplication::primaryScreen();
+    }
+    if (current == nullptr || current->geometry().isEmpty()) {
+        return;
+    }
+    std::optional<state::WindowState> stored;
+    try {
+        stored = state::load_window_state();
+    } catch (...) {
+        stored.reset();
+    }
+    const QRect screen_rect = current->geometry();
+    const auto g =
+        window_geometry::initial_geometry(screen_rect.width(), screen_rect.height(), stored, MIN_W, MIN_H);
+    // Offsets count from the screen's top-left corner; the size is the inner size.
+    resize(static_cast<int>(g.width), static_cast<int>(g.height));
+    move(static_cast<int>(screen_rect.x() + g.x), static_cast<int>(screen_rect.y() + g.y));
+}
+
+QString TessoranApp::_window_geometry() const
+{
+    QPoint origin = frameGeometry().topLeft();
+    if (const QScreen* current = screen()) {
+        origin -= current->geometry().topLeft();
+    }
+    return window_geometry::Geometry{width(), height(), origin.x(), origin.y()}.text();
+}
+
+void TessoranApp::_save_window_geometry()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const auto g = window_geometry::parse(_window_geometry());
+    if (!g) {
+        return;
+    }
+    try {
+        state::save_window_state(g->width, g->height, g->x, g->y);
+    } catch (...) {
+        // The window closes all the same.
+    }
+}
+
+void TessoranApp::_on_app_close()
+{
+    _save_window_geometry();
+}
+
+void TessoranApp::closeEvent(QCloseEvent* event)
+{
+    _on_app_close();
+    event->accept();
+}
+
+bool TessoranApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!_tearing_down && watched == _path_entry && event->type() == QEvent::FocusOut) {
+        // Leaving the entry for another control of the window rebuilds the
+        // list; the window losing focus, or the entry's own context menu, does not.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            _refresh_subfolder_list();
+        }
+    } else if (watched == _link_label && event->type() == QEvent::MouseButtonPress &&
+               static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        _on_open_website();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// ---- Form ----
+
+void TessoranApp::_create_variables()
+{
+    root_dir_var = std::make_unique<BoundValue>(QString());
+    category_var = std::make_unique<BoundValue>(QString());
+    subcategory_var = std::make_unique<BoundValue>(QString());
+    start_index_var = std::make_unique<BoundValue>(QStringLiteral("1"));
+    index_width_var = std::make_unique<BoundValue>(QStringLiteral("2"));
+    naming_mode_var = std::make_unique<BoundValue>(engine::MODE_CATEGORY_SUBCATEGORY);
+    remove_tokens_var = std::make_unique<BoundValue>(QString());
+    base_tokens_left_var = std::make_unique<BoundValue>(QStringLiteral("2"));
+    rename_folders_var = std::make_unique<BoundValue>(true);
+    rename_files_var = std::make_unique<BoundValue>(true);
+
+    _tooltips.clear();
+    _subfolder_vars.clear();
+    _subfolder_list_frame = nullptr;
+    _main_scroll_frame = nullptr;
+    _group_mode_widgets.clear();
+    log_text = nullptr;
+}
+
+void TessoranApp::_create_widgets()
+{
+    const QFont base = theme::base_font();
+    const QFont small = theme::small_font();
+    const QFont header = theme::header_font();
+    auto hint = [this](QWidget* control, const QString& text) {
+        _tooltips.push_back(std::make_unique<Tooltip>(control, text));
+    };
+
+    // 1. The page container and the page.
+    _main_scroll_frame = new QScrollArea(this);
+    _main_scroll_frame->setObjectName(QStringLiteral("_main_scroll_frame"));
+    _main_scroll_frame->setFrameShape(QFrame::NoFrame);
+    _main_scroll_frame->setWidgetResizable(true);
+    _main_scroll_frame->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _main_scroll_frame->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setCentralWidget(_main_scroll_frame);
+    setStyleSheet(theme::window_style_sheet());
+
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("page"));
+    auto* page_layout = column_layout(page);
+    page_layout->setContentsMargins(10, 10, 10, 10);
+    auto* main_frame = new QWidget(page);
+    main_frame->setObjectName(QStringLiteral("main_frame"));
+    page_layout->addWidget(main_frame);
+    auto* main_column = column_layout(main_frame);
+
+    // 2. Header.
+    auto* header_frame = make_row(main_frame, QStringLiteral("header_frame"));
+    auto* header_column = column_layout(header_frame);
+    auto* notice_label = make_label(header_frame, QStringLiteral("notice_label"), APP_NOTICE, base);
+    stack(header_column, notice_label, {}, true);
+    _link_label = make_label(header_frame, QStringLiteral("link_label"), APP_WEBSITE, base);
+    QPalette link_palette = _link_label->palette();
+    link_palette.setColor(QPalette::WindowText, theme::colors::accent);
+    _link_label->setPalette(link_palette);
+    _link_label->setCursor(Qt::PointingHandCursor);
+    stack(header_column, _link_label, {}, true);
+    _link_label->installEventFilter(this);
+    stack(main_column, header_frame, {0, 0, 0, 8});
+
+    // 3. "Root folder" panel.
+    auto* path_frame = make_panel(main_frame, QStringLiteral("path_frame"));
+    auto* path_column = column_layout(path_frame);
+    stack(path_column, make_label(path_frame, QStringLiteral("path_label"), QStringLiteral("Root folder"), header),
+          {8, 8, 6, 2}, true);
+
+    auto* path_row = make_row(path_frame, QStringLiteral("path_row"));
+    auto* path_row_layout = row_layout(path_row);
+    _path_entry = make_entry(path_row, QStringLiteral("path_entry"), *root_dir_var, base);
+    _path_entry->installEventFilter(this);
+    connect(_path_entry, &QLineEdit::returnPressed, this, &TessoranApp::_refresh_subfolder_list);
+    line_up(path_row_layout, _path_entry, 0, 8, 1);
+    hint(_path_entry, QStringLiteral("Folder that contains all variant subfolders (one material per subfolder)."));
+    auto* browse_btn = make_button(path_row, QStringLiteral("browse_btn"), QStringLiteral("Browse..."),
+                                   [this] { _on_browse_root(); });
+    line_up(path_row_layout, browse_btn);
+    hint(browse_btn, QStringLiteral("Choose the root folder containing material subfolders."));
+    stack(path_column, path_row, {8, 8, 0, 8});
+
+    auto* subheader_row = make_row(path_frame, QStringLiteral("subheader_row"));
+    auto* subheader_layout = row_layout(subheader_row);
+    auto* sub_label = make_label(subheader_row, QStringLiteral("sub_label"), QStringLiteral("Subfolders to process"),
+                                 base);
+    line_up(subheader_layout, sub_label);
+    hint(sub_label, QStringLiteral("Choose which material subfolders to include. By default, all are selected."));
+    subheader_layout->addStretch(1);
+    // Packed from the right: "Select None" at the edge, "Select All" to its left.
+    auto* select_none_btn = make_button(subheader_row, QStringLiteral("select_none_btn"),
+                                        QStringLiteral("Select None"), [this] { _on_select_none_subfolders(); });
+    auto* select_all_btn = make_button(subheader_row, QStringLiteral("select_all_btn"), QStringLiteral("Select All"),
+                                       [this] { _on_select_all_subfolders(); });
+    line_up(subheader_layout, select_all_btn, 4, 0);
+    line_up(subheader_layout, select_none_btn, 4, 0);
+    stack(path_column, subheader_row, {8, 8, 0, 2});
+
+    _subfolder_list_frame = new QScrollArea(path_frame);
+    _subfolder_list_frame->setObjectName(QStringLiteral("_subfolder_list_frame"));
+    _subfolder_list_frame->setFrameShape(QFrame::NoFrame);
+    _subfolder_list_frame->setWidgetResizable(true);
+    _subfolder_list_frame->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    _subfolder_list_frame->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    _subfolder_list_frame->setFixedHeight(140);
+    auto* list_content = new QWidget;
+    list_content->setObjectName(QStringLiteral("subfolder_list_content"));
+    _subfolder_list_layout = column_layout(list_content);
+    _subfolder_list_layout->setAlignment(Qt::AlignTop);
+    _subfolder_list_frame->setWidget(list_content);
+    stack(path_column, _subfolder_list_frame, {8, 12, 0, 8});
+    stack(main_column, path_frame, {0, 0, 0, 10});
+
+    // 4. The first fill: the root field is empty, so this shows its message.
+    _refresh_subfolder_list();
+
+    // 5. "Naming mode" panel.
+    auto* options_frame = make_panel(main_frame, QStringLiteral("options_frame"));
+    auto* options_column = column_layout(options_frame);
+    stack(options_column,
+          make_label(options_frame, QStringLiteral("options_label"), QStringLiteral("Naming mode"), header),
+          {8, 8, 6, 4}, true);
+
+    auto* naming_frame = make_row(options_frame, QStringLiteral("naming_frame"));
+    auto* naming_column = column_layout(naming_frame);
+    auto* mode1_radio = new QRadioButton(literal(QStringLiteral("Use Category + Subcategory pattern")), naming_frame);
+    mode1_radio->setObjectName(QStringLiteral("mode1_radio"));
+    mode1_radio->setFont(base);
+    naming_mode_var->bind(mode1_radio, engine::MODE_CATEGORY_SUBCATEGORY);
+    stack(naming_column, mode1_radio, {}, true);
+    hint(mode1_radio, QStringLiteral("Classic pattern: Category_Subcategory_XX (e.g. Metal_Rusty_01)."));
+    stack(naming_column,
+          make_label(naming_frame, QStringLiteral("mode1_hint"),
+                     QStringLiteral("Rename to Category_Subcategory_XX (e.g. Metal_Rusty_01, Metal_Rusty_02, etc..)."),
+                     small),
+          {28, 0, 0, 2}, true);
+
+    auto* row1 = make_row(naming_frame, QStringLiteral("row1"));
+    auto* row1_layout = row_layout(row1);
+    line_up(row1_layout, make_label(row1, QStringLiteral("cat_label"), QStringLiteral("Category (first part):"), base));
+    auto* category_entry = make_entry(row1, QStringLiteral("category_entry"), *category_var, base, 180);
+    line_up(row1_layout, category_entry, 4, 16);
+    hint(category_entry,
+         QStringLiteral("Main category, e.g. Metal, Wood, Fabric. Used as the first part of the name."));
+    line_up(row1_layout,
+            make_label(row1, QStringLiteral("subcat_label"), QStringLiteral("Subcategory (second part):"), base));
+    auto* subcategory_entry = make_entry(row1, QStringLiteral("subcategory_entry"), *subcategory_var, base, 180);
+    line_up(row1_layout, subcategory_entry, 4, 0);
+    hint(subcategory_entry,
+         QStringLiteral("Subcategory or style, e.g. Rusty, Old, Suede. Used as the second part of the name."));
+    row1_layout->addStretch(1);
+    stack(naming_column, row1, {28, 0, 0, 4});
+
+    auto* mode2_radio =
+        new QRadioButton(literal(QStringLiteral("Group & number by existing folder names")), naming_frame);
+    mode2_radio->setObjectName(QStringLiteral("mode2_radio"));
+    mode2_radio->setFont(base);
+    naming_mode_var->bind(mode2_radio, engine::MODE_GROUP_EXISTING);
+    stack(naming_column, mode2_radio, {0, 0, 4, 0}, true);
+    hint(mode2_radio,
+         QStringLiteral("Group folders by cleaned versions of their current names and number within each group."));
+    stack(naming_column,
+          make_label(naming_frame, QStringLiteral("mode2_hint"),
+                     QStringLiteral("Keep chosen words from current names and number per group "
+                                    "(e.g. Wood_Oak_01, Metal_Corroded_02)."),
+                     small),
+          {28, 0, 0, 4}, true);
+
+    auto* tokens_frame = make_row(naming_frame, QStringLiteral("tokens_frame"));
+    auto* tokens_column = column_layout(tokens_frame);
+    auto* tokens_row1 = make_row(tokens_frame, QStringLiteral("tokens_row1"));
+    auto* tokens_row1_layout = row_layout(tokens_row1);
+    line_up(tokens_row1_layout, make_label(tokens_row1, QStringLiteral("remove_label"),
+                                           QStringLiteral("Remove tokens (comma-separated):"), base));
+    auto* remove_entry = make_entry(tokens_row1, QStringLiteral("remove_entry"), *remove_tokens_var, small, 260);
+    line_up(tokens_row1_layout, remove_entry, 4, 0);
+    hint(remove_entry, QStringLiteral("Words to strip from existing folder names before grouping.\n"
+                                      "Comma-separated, case-insensitive (e.g. Tiles, Vol1, Vol2)."));
+    tokens_row1_layout->addStretch(1);
+    stack(tokens_column, tokens_row1, {0, 0, 0, 2});
+    auto* tokens_row2 = make_row(tokens_frame, QStringLiteral("tokens_row2"));
+    auto* tokens_row2_layout = row_layout(tokens_row2);
+    line_up(tokens_row2_layout,
+            make_label(tokens_row2, QStringLiteral("base_label"), QStringLiteral("Base tokens from left:"), base));
+    auto* base_entry = make_entry(tokens_row2, QStringLiteral("base_entry"), *base_tokens_left_var, small, 60);
+    line_up(tokens_row2_layout, base_entry, 4, 0);
+    hint(base_entry, QStringLiteral("How many cleaned tokens from the LEFT form the base name.\n"
+                                    "Example: 2 \u21D2 Metal_Corroded, 3 \u21D2 Metal_Corroded_Large."));
+    tokens_row2_layout->addStretch(1);
+    stack(tokens_column, tokens_row2, {0, 0, 0, 2});
+    _group_mode_widgets = {remove_entry, base_entry};
+    stack(naming_column, tokens_frame, {28, 0, 0, 4});
+    stack(options_column, naming_frame, {8, 8, 0, 4});
+
+    auto* row2 = make_row(options_frame, QStringLiteral("row2"));
+    auto* row2_layout = row_layout(row2);
+    line_up(row2_layout, make_label(row2, QStringLiteral("start_label"), QStringLiteral("Start index:"), base));
+    auto* start_entry = make_entry(row2, QStringLiteral("start_entry"), *start_index_var, base, 70);
+    line_up(row2_layout, start_entry, 4, 16);
+    hint(start_entry, QStringLiteral("Number to start counting subfolders from (1 \u2192 ..._01)."));
+    line_up(row2_layout,
+            make_label(row2, QStringLiteral("width_label"), QStringLiteral("Index width (digits):"), base));
+    auto* width_entry = make_entry(row2, QStringLiteral("width_entry"), *index_width_var, base, 70);
+    line_up(row2_layout, width_entry, 4, 0);
+    hint(width_entry, QStringLiteral("How many digits to pad the index with (2 \u2192 01, 02)."));
+    row2_layout->addStretch(1);
+    stack(options_column, row2, {8, 8, 4, 4});
+
+    auto* row3 = make_row(options_frame, QStringLiteral("row3"));
+    auto* row3_layout = row_layout(row3);
+    auto* rename_folders_cb =
+        new QCheckBox(literal(QStringLiteral("Rename subfolders using selected naming mode")), row3);
+    rename_folders_cb->setObjectName(QStringLiteral("rename_folders_cb"));
+    rename_folders_cb->setFont(base);
+    rename_folders_var->bind(rename_folders_cb);
+    line_up(row3_layout, rename_folders_cb, 0, 20);
+    hint(rename_folders_cb,
+         QStringLiteral("If enabled, subfolder names will be rewritten using the selected naming mode."));
+    auto* rename_files_cb = new QCheckBox(literal(QStringLiteral("Rename texture files inside each subfolder")), row3);
+    rename_files_cb->setObjectName(QStringLiteral("rename_files_cb"));
+    rename_files_cb->setFont(base);
+    rename_files_var->bind(rename_files_cb);
+    line_up(row3_layout, rename_files_cb);
+    hint(rename_files_cb, QStringLiteral("If enabled, texture files inside each subfolder will be renamed to match "
+                                         "the folder name and map type."));
+    row3_layout->addStretch(1);
+    stack(options_column, row3, {8, 8, 4, 8});
+    stack(main_column, options_frame, {0, 0, 0, 10});
+
+    // 6. Group-mode enabling follows every write of the naming mode.
+    naming_mode_var->set_observer([this] { _update_group_mode_widgets(); });
+    _update_group_mode_widgets();
+
+    // 7. Actions row.
+    auto* actions_frame = make_row(main_frame, QStringLiteral("actions_frame"));
+    auto* actions_layout = row_layout(actions_frame);
+    auto* preview_btn = make_button(actions_frame, QStringLiteral("preview_btn"), QStringLiteral("Preview changes"),
+                                    [this] { _on_preview(); });
+    line_up(actions_layout, preview_btn, 0, 6);
+    hint(preview_btn, QStringLiteral("Show what would be renamed without making changes."));
+    auto* run_btn = make_button(actions_frame, QStringLiteral("run_btn"), QStringLiteral("Apply changes"),
+                                [this] { _on_apply(); });
+    line_up(actions_layout, run_btn, 6, 6);
+    hint(run_btn, QStringLiteral("Apply the renaming operations using the current settings."));
+    auto* cleanup_btn = make_button(actions_frame, QStringLiteral("cleanup_btn"), QStringLiteral("Cleanup folders"),
+                                    [this] { _on_cleanup(); });
+    line_up(actions_layout, cleanup_btn, 6, 6);
+    hint(cleanup_btn, QStringLiteral("Move non-image files and nested subfolders in the variant folders to the "
+                                     "system Recycle Bin / Trash."));
+    auto* clear_btn = make_button(actions_frame, QStringLiteral("clear_btn"), QStringLiteral("Clear log"),
+                                  [this] { _on_clear_log(); });
+    line_up(actions_layout, clear_btn, 6, 6);
+    hint(clear_btn, QStringLiteral("Clear the log / preview output below."));
+    actions_layout->addStretch(1);
+    stack(main_column, actions_frame, {0, 0, 0, 10});
+
+    // 8. "Log / Preview" panel.
+    auto* log_frame = make_panel(main_frame, QStringLiteral("log_frame"));
+    auto* log_column = column_layout(log_frame);
+    stack(log_column, make_label(log_frame, QStringLiteral("log_label"), QStringLiteral("Log / Preview"), header),
+          {8, 8, 6, 0}, true);
+    auto* log_inner = make_row(log_frame, QStringLiteral("log_inner"));
+    auto* log_inner_layout = row_layout(log_inner);
+    log_text = new QPlainTextEdit(log_inner);
+    log_text->setObjectName(QStringLiteral("log_text"));
+    log_text->setFont(theme::log_font());
+    log_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    log_text->setFrameShape(QFrame::NoFrame);
+    log_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    log_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    log_text->setMinimumHeight(15);
+    log_text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    line_up(log_inner_layout, log_text, 0, 0, 1);
+
+    // The box's own bars stay hidden; these two stand beside and below it
+    // and follow every change of its view.
+    auto link_bar = [](QScrollBar* outer, QScrollBar* inner) {
+        outer->setRange(inner->minimum(), inner->maximum());
+        outer->setPageStep(inner->pageStep());
+        outer->setSingleStep(inner->singleStep());
+        outer->setValue(inner->value());
+        QObject::connect(inner, &QScrollBar::rangeChanged, outer, [outer, inner](int min, int max) {
+            outer->setRange(min, max);
+            outer->setPageStep(inner->pageStep());
+            outer->setSingleStep(inner->singleStep());
+        });
+        QObject::connect(inner, &QScrollBar::valueChanged, outer, &QScrollBar::setValue);
+        QObject::connect(outer, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
+    };
+    auto* scrollbar_y = new QScrollBar(Qt::Vertical, log_inner);
+    scrollbar_y->setObjectName(QStringLiteral("scrollbar_y"));
+    link_bar(scrollbar_y, log_text->verticalScrollBar());
+    line_up(log_inner_layout, scrollbar_y, 2, 2);
+    stack(log_column, log_inner, {8, 8, 2, 8}, false, 1);
+    auto* scrollbar_x = new QScrollBar(Qt::Horizontal, log_frame);
+    scrollbar_x->setObjectName(QStringLiteral("scrollbar_x"));
+    link_bar(scrollbar_x, log_text->horizontalScrollBar());
+    stack(log_column, scrollbar_x, {8, 8, 0, 6});
+    // The box asks for little height of its own; the panel gives it a usable
+    // share of the page, which scrolls when the window is short.
+    log_frame->setMinimumHeight(220);
+    stack(main_column, log_frame, {}, false, 1);
+
+    // 9. Footer.
+    auto* footer = make_label(main_frame, QStringLiteral("footer"),
+                              QStringLiteral("%1 v%2  \u2013  Cross-platform texture renaming utility")
+                                  .arg(APP_NAME, APP_VERSION),
+                              base);
+    stack(main_column, footer, {0, 0, 4, 0});
+
+    _main_scroll_frame->setWidget(page);
+}
+
+void TessoranApp::_update_group_mode_widgets()
+{
+    if (_group_mode_widgets.isEmpty()) {
+        return;
+    }
+    const bool group_mode = naming_mode_var->get() == engine::MODE_GROUP_EXISTING;
+    for (const QPointer<QWidget>& widget : std::as_const(_group_mode_widgets)) {
+        if (widget != nullptr) {
+            widget->setEnabled(group_mode);
+        }
+    }
+}
+
+void TessoranApp::_on_browse_root()
+{
+    QString initial = root_dir_var->get();
+    if (initial.isEmpty()) {
+        initial = QDir::currentPath();
+    }
+    if (!engine::Path(initial).is_dir()) {
+        initial = QDir::currentPath();
+    }
+    const QString chosen = dialogs::choose_directory(this, initial, QStringLiteral("Select root folder"));
+    if (chosen.isEmpty()) {
+        return;
+    }
+    root_dir_var->set(chosen);
+    _refresh_subfolder_list();
+}
+
+void TessoranApp::_on_open_website()
+{
+    QDesktopServices::openUrl(QUrl(APP_WEBSITE));
+}
+
+// ---- Subfolder checklist ----
+
+void TessoranApp::_refresh_subfolder_list()
+{
+    if (_subfolder_list_frame == nullptr || _subfolder_list_layout == nullptr || _tearing_down) {
+        return;
+    }
+    clear_layout(_subfolder_list_layout);
+    _subfolder_vars.clear();
+
+    const QString root_text = root_dir_var->get().trimmed();
+    if (root_text.isEmpty()) {
+        _show_subfolder_message(QStringLiteral("No root folder selected."));
+        return;
+    }
+    const engine::Path root(root_text);
+    if (!root.is_dir()) {
+        _show_subfolder_message(QStringLiteral("Root folder does not exist or is not a directory."));
+        return;
+    }
+    const engine::Listing listing = engine::list_subfolders(root);
+    if (listing.error) {
+        _show_subfolder_message(QStringLiteral("Error listing subfolders: %1").arg(*listing.error));
+        return;
+    }
+    if (listing.entries.empty()) {
+        _show_subfolder_message(QStringLiteral("No subfolders found in this root folder."));
+        return;
+    }
+    QWidget* content = _subfolder_list_frame->widget();
+    for (const engine::Entry& entry : listing.entries) {
+        auto value = std::make_shared<BoundValue>(true);
+        auto* row = new QCheckBox(literal(entry.path.name()), content);
+        row->setFont(theme::base_font());
+        // A click ticks the row without taking the focus from the root entry.
+        row->setFocusPolicy(Qt::TabFocus);
+        value->bind(row);
+        stack(_subfolder_list_layout, row, {8, 8, 2, 2}, true);
+        row->show();
+        _subfolder_vars.append({entry.path.text(), value});
+    }
+}
+
+void TessoranApp::_show_subfolder_message(const QString& text)
+{
+    auto* message = make_label(_subfolder_list_frame->widget(), QStringLiteral("subfolder_message"), text,
+                               theme::small_font());
+    stack(_subfolder_list_layout, message, {8, 8, 4, 4}, true);
+    message->show();
+}
+
+std::optional<QList<engine::Path>> TessoranApp::_get_selected_subfolders(const engine::Path& root_path) const
+{
+    QList<commands::SelectionRow> rows;
+    rows.reserve(_subfolder_vars.size());
+    for (const auto& [key, value] : _subfolder_vars) {
+        rows.append({key, value->truth()});
+    }
+    return commands::selected_subfolders(rows, root_path);
+}
+
+void TessoranApp::_on_select_all_subfolders()
+{
+    for (const auto& entry : std::as_const(_subfolder_vars)) {
+        entry.second->set(true);
+    }
+}
+
+void TessoranApp::_on_select_none_subfolders()
+{
+    for (const auto& entry : std::as_const(_subfolder_vars)) {
+        entry.second->set(false);
+    }
+}
+
+// ---- Runs and log ----
+
+commands::FormValues TessoranApp::_form_values() const
+{
+    commands::FormValues form;
+    form.root_dir = root_dir_var->get();
+    form.category = category_var->get();
+    form.subcategory = subcategory_var->get();
+    form.start_index = start_index_var->get();
+    form.index_width = index_width_var->get();
+    form.naming_mode = naming_mode_var->get();
+    form.remove_tokens = remove_tokens_var->get();
+    form.base_tokens_left = base_tokens_left_var->get();
+    form.rename_folders = rename_folders_var->truth();
+    form.rename_files = rename_files_var->truth();
+    return form;
+}
+
+void TessoranApp::_append_log(const QString& message)
+{
+    if (log_text == nullptr) {
+        return;
+    }
+    // At the very end, wherever the user's cursor or selection stands.
+    QTextCursor end(log_text->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(message + QLatin1Char('\n'));
+    QScrollBar* vertical = log_text->verticalScrollBar();
+    vertical->setValue(vertical->maximum());
+    log_text->horizontalScrollBar()->setValue(log_text->horizontalScrollBar()->minimum());
+    // Redraw now so the line shows while the handler goes on; clicks and keys wait.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TessoranApp::_clear_log()
+{
+    if (log_text != nullptr) {
+        log_text->clear();
+    }
+}
+
+void TessoranApp::_run_renamer(bool apply_changes)
+{
+    dialogs::WindowPrompter prompter(this);
+    commands::run_renamer(
+        _form_values(), apply_changes, prompter,
+        [this](const engine::Path& root) { return _get_selected_subfolders(root); },
+        [this](const QString& line) { _append_log(line); });
+}
+
+void TessoranApp::_on_preview()
+{
+    _run_renamer(false);
+}
+
+void TessoranApp::_on_apply()
+{
+    dialogs::WindowPrompter prompter(this);
+    commands::run_apply(
+        _form_values(), prompter, [this](const engine::Path& root) { return _get_selected_subfolders(root); },
+        [this](const QString& line) { _append_log(line); });
+}
+
+void TessoranApp::_on_clear_log()
+{
+    _clear_log();
+}
+
+void TessoranApp::_on_cleanup()
+{
+    dialogs::WindowPrompter prompter(this);
+    commands::run_cleanup(
+        root_dir_var->get(), prompter, [this](const engine::Path& root) { return _get_selected_subfolders(root); },
+        *_trash, [this](const QString& line) { _append_log(line); });
+}

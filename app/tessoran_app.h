@@ -1,0 +1,130 @@
+#pragma once
+
+// The program's one window: the root-folder panel with its subfolder
+// checklist, the naming options, the action buttons and the Log / Preview box.
+
+#include "app/bound_value.h"
+#include "app/commands.h"
+
+#include <QImage>
+#include <QList>
+#include <QMainWindow>
+#include <QPair>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QCheckBox;
+class QCloseEvent;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QScrollBar;
+class QVBoxLayout;
+class QWidget;
+
+class Tooltip;
+
+inline const QString APP_NAME = QStringLiteral("Pellucar - Tessoran");
+inline const QString APP_VERSION = QStringLiteral("1.0.0");
+inline const QString APP_NOTICE =
+    QStringLiteral("Free texture-library renaming utility by Pellucar. Keep a backup before applying changes.");
+inline const QString APP_WEBSITE = QStringLiteral("https://pellucar.github.io/tessoran/");
+
+inline constexpr int MIN_W = 800;
+inline constexpr int MIN_H = 500;
+
+class TessoranApp : public QMainWindow
+{
+public:
+    TessoranApp();
+    ~TessoranApp() override;
+
+    // The ten option values of the form. They start at their defaults on
+    // every start and are never stored.
+    std::unique_ptr<BoundValue> root_dir_var;
+    std::unique_ptr<BoundValue> category_var;
+    std::unique_ptr<BoundValue> subcategory_var;
+    std::unique_ptr<BoundValue> start_index_var;
+    std::unique_ptr<BoundValue> index_width_var;
+    std::unique_ptr<BoundValue> naming_mode_var;
+    std::unique_ptr<BoundValue> remove_tokens_var;
+    std::unique_ptr<BoundValue> base_tokens_left_var;
+    std::unique_ptr<BoundValue> rename_folders_var;
+    std::unique_ptr<BoundValue> rename_files_var;
+
+    // The Log / Preview box.
+    QPlainTextEdit* log_text = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class TessoranAppTest;
+
+    // Shell.
+    void _apply_initial_window_geometry();
+    QString _window_geometry() const;
+    void _save_window_geometry();
+    void _on_app_close();
+
+    // Form.
+    void _create_variables();
+    void _create_widgets();
+    void _update_group_mode_widgets();
+    void _on_browse_root();
+    void _on_open_website();
+
+    // Subfolder checklist.
+    void _refresh_subfolder_list();
+    std::optional<QList<engine::Path>> _get_selected_subfolders(const engine::Path& root_path) const;
+    void _on_select_all_subfolders();
+    void _on_select_none_subfolders();
+    void _show_subfolder_message(const QString& text);
+
+    // Runs and log.
+    commands::FormValues _form_values() const;
+    void _append_log(const QString& message);
+    void _clear_log();
+    void _run_renamer(bool apply_changes);
+    void _on_preview();
+    void _on_apply();
+    void _on_clear_log();
+    void _on_cleanup();
+
+    // Window icon (window_icon.cpp), wheel routing (wheel_routing.cpp) and
+    // the first-run notice (disclaimer_gate.cpp).
+    void _set_window_icon();
+    void _bind_wheel_routing();
+    void _show_disclaimer_if_needed();
+
+    // ---- Icon, wheel routing and first-run notice: members of their own ----
+    // (kept by window_icon.cpp, wheel_routing.cpp and disclaimer_gate.cpp)
+    QImage _icon_image;
+    // ---- end of that block ----
+
+    // The move-to-trash facility, found out once at start.
+    std::unique_ptr<commands::Trash> _trash;
+
+    // Page.
+    QScrollArea* _main_scroll_frame = nullptr;
+    QScrollArea* _subfolder_list_frame = nullptr;
+    QVBoxLayout* _subfolder_list_layout = nullptr;
+    QList<QPointer<QWidget>> _group_mode_widgets;
+    std::vector<std::unique_ptr<Tooltip>> _tooltips;
+
+    // The selection map: each row's full path as text with its tick, in row order.
+    QList<QPair<QString, std::shared_ptr<BoundValue>>> _subfolder_vars;
+
+    QLineEdit* _path_entry = nullptr;
+    QLabel* _link_label = nullptr;
+    bool _tearing_down = false;
+};
