@@ -1,0 +1,266 @@
+// tessoran-cli end to end: real processes, real folders, exact output.
+
+#include "tests/support/temp_tree.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Result
+{
+    int exit_code = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Result run_cli(const QStringList& args, const QString& working_dir = QString(),
+               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    if (!working_dir.isEmpty())
+        process.setWorkingDirectory(working_dir);
+    process.setStandardInputFile(QProcess::nullDevice()); // no terminal to answer on
+    process.start(qEnvironmentVariable("TESSORAN_CLI"), args);
+    if (!process.waitForFinished(60000))
+        return {};
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+} // namespace
+
+class CliTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void preview_prints_the_log_exactly();
+    void apply_needs_a_yes();
+    void form_boxes_go_to_stderr_data();
+    void form_boxes_go_to_stderr();
+    void usage_errors_data();
+    void usage_errors();
+    void help();
+    void errors_set_exit_status_one();
+    void select_names_rows();
+    void group_mode_options();
+    void cleanup_moves_to_a_restorable_trash();
+    void cleanup_without_a_data_directory();
+    void cleanup_answer_no();
+};
+
+void CliTest::initTestCase()
+{
+    QVERIFY2(QFileInfo(qEnvironmentVariable("TESSORAN_CLI")).isExecutable(), "TESSORAN_CLI is not set");
+    QVERIFY(QDir().mkpath(QDir::homePath()));
+}
+
+void CliTest::preview_prints_the_log_exactly()
+{
+    QTemporaryDir dir;
+    tests::make_tree(dir.path(), {u"oak planks/notes.txt"_s, u"oak planks/oak_albedo.jpg"_s,
+                                  u"oak planks/oak_nrm.png"_s, u"Pine/pine_preview.jpg"_s,
+                                  u"Pine/pine_rough.PNG"_s});
+    const QStringList before = tests::list_tree(dir.path());
+    const Result r = run_cli({u"preview"_s, u"  "_s + dir.path() + u"/  "_s, u"--category"_s, u"Wood"_s,
+                              u"--subcategory=Planks"_s});
+    const QByteArray root = QFile::encodeName(QDir::cleanPath(dir.path()));
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.out, "=== DRY RUN ===\n"
+                    "Root folder: " + root + "\n"
+                    "Naming mode: Use Category + Subcategory pattern\n"
+                    "Base name pattern: Wood_Planks_XX\n"
+                    "Starting processing...\n"
+                    "\n"
+                    "[INFO] Found 2 subfolder(s) in '" + root + "'.\n"
+                    "[DRY RUN] Folder: 'Pine' -> 'Wood_Planks_01'\n"
+                    "[SKIP] Could not detect map type for 'pine_preview.jpg'\n"
+                    "DRY RUN file: 'pine_rough.PNG' -> 'Wood_Planks_01_roughness.PNG'\n"
+                    "[DRY RUN] Folder: 'oak planks' -> 'Wood_Planks_02'\n"
+                    "DRY RUN file: 'oak_albedo.jpg' -> 'Wood_Planks_02_basecolor.jpg'\n"
+                    "DRY RUN file: 'oak_nrm.png' -> 'Wood_Planks_02_normal.png'\n"
+                    "[INFO] Processing complete.\n"
+                    "\n"
+                    "Done.\n"
+                    "\n");
+    QCOMPARE(r.exit_code, 0);
+    QCOMPARE(tests::list_tree(dir.path()), before);
+}
+
+void CliTest::apply_needs_a_yes()
+{
+    QTemporaryDir dir;
+    tests::make_tree(dir.path(), {u"Oak/oak_nrm.png"_s});
+    Result r = run_cli({u"apply"_s, dir.path(), u"--category"_s, u"Wood"_s});
+    QCOMPARE(r.exit_code, 2);
+    QCOMPARE(r.out, QByteArray());
+    QVERIFY(r.err.startsWith("Apply changes: Are you sure you want to apply the renaming changes?"));
+    QCOMPARE(tests::list_tree(dir.path()), (QStringList{u"Oak/"_s, u"Oak/oak_nrm.png"_s}));
+
+    r = run_cli({u"apply"_s, dir.path(), u"--category"_s, u"Wood"_s, u"--yes"_s});
+    QCOMPARE(r.exit_code, 0);
+    QVERIFY(r.out.startsWith("=== APPLY CHANGES ===\n"));
+    QVERIFY(r.out.contains("[RENAME] Folder: 'Oak' -> 'Wood_01'\nRENAME file: 'oak_nrm.png' -> 'Wood_01_normal.png'\n"));
+    QCOMPARE(tests::list_tree(dir.path()), (QStringList{u"Wood_01/"_s, u"Wood_01/Wood_01_normal.png"_s}));
+}
+
+void CliTest::form_boxes_go_to_stderr_data()
+{
+    QTest::addColumn<QStringList>("args"); // "<dir>" stands for the library
+    QTest::addColumn<QByteArray>("err");
+
+    QTest::newRow("missing root") << QStringList{u"preview"_s, u" "_s}
+                                  << QByteArray("Missing root folder: Please choose a root folder first.\n");
+    QTest::newRow("root is a file") << QStringList{u"cleanup"_s, u"<dir>/Oak/a.txt"_s, u"--yes"_s}
+                                    << QByteArray("Invalid root folder: The selected path is not a folder:\n<dir>/Oak/a.txt\n");
+    QTest::newRow("selection outside the root")
+        << QStringList{u"preview"_s, u"<dir>"_s, u"--select"_s, u"Oak/deeper"_s}
+        << QByteArray("No subfolders selected: No subfolders are selected for processing.\nUse the subfolder list "
+                      "in the Root folder section to choose which ones to include.\n");
+    QTest::newRow("nothing to do") << QStringList{u"apply"_s, u"<dir>"_s, u"--no-folders"_s, u"--no-files"_s, u"--yes"_s}
+                                   << QByteArray("Nothing to do: Both 'rename subfolders' and 'rename files' are "
+                                                 "disabled.\nEnable at least one option before running.\n");
+}
+
+void CliTest::form_boxes_go_to_stderr()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, err);
+    QTemporaryDir dir;
+    tests::make_tree(dir.path(), {u"Oak/a.txt"_s});
+    const Result r = run_cli(args.replaceInStrings(u"<dir>"_s, dir.path()));
+    QCOMPARE(r.err, err.replace("<dir>", QFile::encodeName(dir.path())));
+    QCOMPARE(r.out, QByteArray());
+    QCOMPARE(r.exit_code, 2);
+    QCOMPARE(tests::list_tree(dir.path()), (QStringList{u"Oak/"_s, u"Oak/a.txt"_s}));
+}
+
+void CliTest::usage_errors_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("no command") << QStringList{};
+    QTest::newRow("unknown command") << QStringList{u"rename"_s, u"/tmp"_s};
+    QTest::newRow("no root") << QStringList{u"preview"_s};
+    QTest::newRow("two roots") << QStringList{u"preview"_s, u"/tmp"_s, u"/var"_s};
+    QTest::newRow("unknown option") << QStringList{u"preview"_s, u"/tmp"_s, u"--colour"_s};
+    QTest::newRow("missing value") << QStringList{u"preview"_s, u"/tmp"_s, u"--category"_s};
+    QTest::newRow("unknown mode") << QStringList{u"preview"_s, u"/tmp"_s, u"--mode"_s, u"folders"_s};
+    QTest::newRow("naming option for cleanup") << QStringList{u"cleanup"_s, u"/tmp"_s, u"--category"_s, u"X"_s};
+    QTest::newRow("yes for preview") << QStringList{u"preview"_s, u"/tmp"_s, u"--yes"_s};
+}
+
+void CliTest::usage_errors()
+{
+    QFETCH(QStringList, args);
+    const Result r = run_cli(args);
+    QCOMPARE(r.exit_code, 2);
+    QCOMPARE(r.out, QByteArray());
+    QVERIFY(r.err.contains("Usage:"));
+}
+
+void CliTest::help()
+{
+    const Result r = run_cli({u"--help"_s});
+    QCOMPARE(r.exit_code, 0);
+    QVERIFY(r.out.startsWith("Usage:\n  tessoran-cli preview ROOT"));
+    QCOMPARE(r.err, QByteArray());
+}
+
+void CliTest::errors_set_exit_status_one()
+{
+    QTemporaryDir dir;
+    tests::make_tree(dir.path(), {u"Oak/oak_nrm.png"_s});
+    const Result r = run_cli({u"preview"_s, dir.path(), u"--category"_s, u"Wood/Floor"_s});
+    QCOMPARE(r.exit_code, 1);
+    QVERIFY(r.out.contains("\n[FATAL] An unexpected error occurred: Invalid name 'Wood/Floor_01'\n\nDone.\n\n"));
+    QCOMPARE(r.err, QByteArray());
+}
+
+void CliTest::select_names_rows()
+{
+    QTemporaryDir dir;
+    tests::make_tree(dir.path(), {u"A/"_s, u"B/"_s, u"C/"_s});
+    const Result r = run_cli({u"preview"_s, dir.path(), u"--category"_s, u"X"_s, u"--select"_s, u"C"_s,
+                              u"--select"_s, u"A/"_s, u"--select"_s, u"gone"_s});
+    QCOMPARE(r.exit_code, 0);
+    QVERIFY(r.out.contains("subfolder(s) in"));
+    QVERIFY(r.out.contains("[INFO] Found 2 subfolder(s)"));
+    QVERIFY(r.out.contains("[DRY RUN] Folder: 'A' -> 'X_01'\n[DRY RUN] Folder: 'C' -> 'X_02'\n"));
+}
+
+void CliTest::group_mode_options()
+{
+    QTemporaryDir dir;
+    tests::make_tree(dir.path(), {u"Tiles_Marble_White_Vol2_003/"_s, u"Wood_Oak_05/"_s});
+    const Result r = run_cli({u"preview"_s, dir.path(), u"--mode"_s, u"group"_s, u"--remove-tokens"_s,
+                              u"Tiles, Vol2"_s, u"--base-tokens"_s, u"2"_s, u"--start"_s, u" 7 "_s, u"--width"_s,
+                              u"0"_s});
+    QCOMPARE(r.exit_code, 0);
+    QVERIFY(r.out.contains("Naming mode: Group & number by existing folder names\n"
+                           "Base name pattern: <derived-from-existing>_XX (e.g. Metal_Corroded_01, Wood_Oak_02)\n"
+                           "Remove tokens: Tiles, Vol2\n"
+                           "Base tokens from left: 2\n"));
+    QVERIFY(r.out.contains("[DRY RUN] Folder: 'Tiles_Marble_White_Vol2_003' -> 'Marble_White_7'\n"
+                           "[DRY RUN] Folder: 'Wood_Oak_05' -> 'Wood_Oak_7'\n"));
+}
+
+void CliTest::cleanup_moves_to_a_restorable_trash()
+{
+    // The library lives below the test's private home, on the same device as
+    // its trash.
+    QTemporaryDir dir(QDir::homePath() + u"/lib-XXXXXX"_s);
+    tests::make_tree(dir.path(), {u"Oak/oak_nrm.png"_s, u"Oak/notes.txt"_s, u"Oak/extras/x.png"_s});
+    const Result r = run_cli({u"cleanup"_s, dir.path(), u"--yes"_s});
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.exit_code, 0);
+    const QString oak = QDir::cleanPath(dir.path()) + u"/Oak"_s;
+    QVERIFY(r.out.contains("[BINNED][CLEANUP] " + QFile::encodeName(oak) + "/notes.txt\n"));
+    QVERIFY(r.out.endsWith("[INFO][CLEANUP] Completed. Sent 2 item(s) to the system bin, 0 error(s).\n"));
+    QCOMPARE(tests::list_tree(dir.path()), (QStringList{u"Oak/"_s, u"Oak/oak_nrm.png"_s}));
+
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/Trash"_s;
+    QCOMPARE(tests::read_file(trash + u"/files/notes.txt"_s), u"Oak/notes.txt"_s);
+    QVERIFY(QFileInfo::exists(trash + u"/info/notes.txt.trashinfo"_s));
+    QVERIFY(QFileInfo::exists(trash + u"/files/extras/x.png"_s));
+}
+
+void CliTest::cleanup_without_a_data_directory()
+{
+    // A user whose data directory does not exist yet still gets a working
+    // trash there, and nothing lands below the working directory.
+    QTemporaryDir home(QDir::homePath() + u"/fresh-XXXXXX"_s);
+    QTemporaryDir cwd(QDir::homePath() + u"/cwd-XXXXXX"_s);
+    tests::make_tree(home.path(), {u"lib/Oak/junk.txt"_s});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"HOME"_s, home.path());
+    env.insert(u"XDG_DATA_HOME"_s, home.path() + u"/.local/share"_s);
+    const Result r = run_cli({u"cleanup"_s, home.path() + u"/lib"_s, u"--yes"_s}, cwd.path(), env);
+    QCOMPARE(r.exit_code, 0);
+    QVERIFY(r.out.endsWith("Sent 1 item(s) to the system bin, 0 error(s).\n"));
+    QCOMPARE(tests::list_tree(cwd.path()), QStringList());
+    QCOMPARE(tests::read_file(home.path() + u"/.local/share/Trash/files/junk.txt"_s), u"lib/Oak/junk.txt"_s);
+    QVERIFY(QFileInfo::exists(home.path() + u"/.local/share/Trash/info/junk.txt.trashinfo"_s));
+}
+
+void CliTest::cleanup_answer_no()
+{
+    QTemporaryDir dir(QDir::homePath() + u"/lib-XXXXXX"_s);
+    tests::make_tree(dir.path(), {u"Oak/notes.txt"_s, u"Oak/more.txt"_s, u"Oak/nested/"_s});
+    const Result r = run_cli({u"cleanup"_s, dir.path()});
+    QCOMPARE(r.exit_code, 0);
+    QVERIFY(r.out.endsWith("[INFO][CLEANUP] Operation cancelled by user.\n"));
+    QVERIFY(r.err.startsWith("Cleanup non-image files: Found 2 non-image file(s) and 1 nested folder(s)"));
+    QCOMPARE(tests::list_tree(dir.path()),
+             (QStringList{u"Oak/"_s, u"Oak/more.txt"_s, u"Oak/nested/"_s, u"Oak/notes.txt"_s}));
+}
+
+QTEST_GUILESS_MAIN(CliTest)
+#include "test_cli.moc"

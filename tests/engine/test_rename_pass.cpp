@@ -1,0 +1,369 @@
+#include "engine/rename_pass.h"
+#include "tests/support/temp_tree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fstream>
+
+using namespace Qt::StringLiterals;
+using engine::Path;
+
+namespace {
+
+struct Pass
+{
+    QString category;
+    QString subcategory;
+    int start_index = 1;
+    int index_width = 2;
+    bool rename_subfolders = true;
+    bool rename_files = true;
+    QString naming_mode = engine::MODE_CATEGORY_SUBCATEGORY;
+    std::optional<QStringList> remove_tokens;
+    std::optional<int> base_tokens_from_left;
+    std::optional<engine::PathSet> selected;
+};
+
+// Runs one pass and returns its lines, leaving out the "[INFO] Found" line
+// (checked where it matters) so that tables stay short.
+QStringList run(const QString& root, const Pass& p, bool apply, QStringList* all = nullptr,
+                const engine::Logger& extra = {})
+{
+    QStringList local;
+    QStringList& lines = all ? *all : local;
+    lines.clear();
+    engine::rename_assets(Path(root), p.category, p.subcategory, p.start_index, p.index_width,
+                          p.rename_subfolders, p.rename_files, apply,
+                          [&](const QString& line) {
+                              lines << line;
+                              if (extra)
+                                  extra(line);
+                          },
+                          p.naming_mode, p.remove_tokens, p.base_tokens_from_left, p.selected);
+    QStringList filtered;
+    for (const QString& line : lines) {
+        if (!line.startsWith(u"[INFO] Found "_s))
+            filtered << line;
+    }
+    return filtered;
+}
+
+const QString COMPLETE = u"[INFO] Processing complete."_s;
+
+} // namespace
+
+class RenamePassTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void dry_run_changes_nothing();
+    void same_name_still_logged();
+    void category_mode_uses_up_numbers();
+    void blank_category_uses_folder_names();
+    void group_mode_numbers_each_group();
+    void group_bases_are_case_sensitive();
+    void dry_run_tests_targets_as_they_are();
+    void files_with_the_same_new_name();
+    void file_lines();
+    void folder_renaming_off();
+    void both_flags_off();
+    void nothing_to_process_data();
+    void nothing_to_process();
+    void missing_root();
+    void separator_in_category_stops_the_pass();
+    void target_appearing_at_the_last_moment_survives();
+    void selection_keeps_sorted_order();
+    void padding();
+    void names_that_are_not_utf8();
+};
+
+void RenamePassTest::dry_run_changes_nothing()
+{
+    QTemporaryDir dir;
+    tests::make_tree(dir.path(), {u"Oak/oak_nrm.png"_s});
+    QStringList all;
+    const QStringList lines = run(dir.path(), {.category = u"Wood"_s, .subcategory = u"Oak"_s}, false, &all);
+    QCOMPARE(all.first(), u"[INFO] Found 1 subfolder(s) in '"_s + Path(dir.path()).text() + u"'."_s);
+    QCOMPARE(lines, (QStringList{u"[DRY RUN] Folder: 'Oak' -> 'Wood_Oak_01'"_s,
+                                 u"DRY RUN file: 'oak_nrm.png' -> 'Wood_Oak_01_normal.png'"_s, COMPLETE}));
+    QCOMPARE(tests::list_tree(dir.path()), (QStringList{u"Oak/"_s, u"Oak/oak_nrm.png"_s}));
+}
+
+void RenamePassTest::same_name_still_logged()
+{
+    QTemporaryDir dir;
+    tests::make_tree(dir.path(), {u"Metal_Corroded_01/rust_rough.jpg"_s});
+    const QStringList lines =
+        run(dir.path(), {.category = u"Metal"_s, .subcategory = u"Corroded"_s}, true);
+    QCOMPARE(lines, (QStringList{u"[RENAME] Folder: 'Metal_Corroded_01' -> 'Metal_Corroded_01'"_s,
+                                 u"RENAME file: 'rust_rough.jpg' -> 'Metal_Corroded_01_roughness.jpg'"_s,
+                                 COMPLETE}));
+    QCOMPARE(tests::list_tree(dir.path()),
+             (QStringList{u"Metal_Corroded_01/"_s, u"Metal_Corroded_01/Metal_Corroded_01_roughness.jpg"_s}));
+}
+
+void RenamePassTest::category_mode_uses_up_numbers()
+{
+    QTemporaryDir dir;
+    tests::make_tree(dir.path(), {u"A/"_s, u"B/"_s, u"Wood_Oak_02/"_s});
+    const QStringList lines = run(dir.path(), {.category = u"Wood"_s, .subcategory = u"Oak"_s}, true);
+    QCOMPARE(lines, (QStringList{u"[RENAME] Folder: 'A' -> 'Wood_Oak_01'"_s,
+                                 u"[SKIP] Target folder already exists, skipping folder rename 'B' -> 'Wood_Oak_02'"_s,
+                                 u"[RENAME] Folder: 'Wood_Oak_02' -> 'Wood_Oak_03'"_s, COMPLETE}));
+    QCOMPARE(tests::list_tree(dir.path()), (QStringList{u"B/"_s, u"Wood_Oak_01/"_s, u"Wood_Oak_03/"_s}));
+}
+
+void RenamePassTest::blank_category_uses_folder_names()
+{
+    QTemporaryDir dir;
+    tests::make_tree(dir.path(), {u"Oak/"_s, u"Pine/"_s});
+    const Pass blank{.category = u"  "_s, .subcategory = QString()};
+    run(dir.path(), blank, true);
+    QCOMPARE(tests::list_tree(dir.path()), (QStringList{u"Oak_01/"_s, u"Pine_02/"_s}));
+    run(dir.path(), blank, true);
+    QCOMPARE(tests::list_tree(dir.path()), (QStringList{u"Oak_01_01/"_s, u"Pine_02_02/"_s}));
+}
+
+void RenamePassTest::group_mode_numbers_each_group()
+{
+    QTemporaryDir dir;
+    tests::make_tree(dir.path(),
+                     {u"Metal_Corroded_01/"_s, u"Metal_Corroded_02/"_s, u"Wood_Oak_05/"_s, u"Wood_Oak_Dark_07/"_s});
+    const Pass group{.naming_mode = engine::MODE_GROUP_EXISTING, .base_tokens_from_left = 2};
+    const QStringList lines = run(dir.path(), group, true);
+    QCOMPARE(lines, (QStringList{u"[RENAME] Folder: 'Metal_Corroded_01' -> 'Metal_Corroded_01'"_s,
+                                 u"[RENAME] Folder: 'Metal_Corroded_02' -> 'Metal_Corroded_02'"_s,
+                                 u"[RENAME] Folder: 'Wood_Oak_05' -> 'Wood_Oak_01'"_s,
+                                 u"[RENAME] Folder: 'Wood_Oak_Dark_07' -> 'Wood_Oak_02'"_s, COMPLETE}));
+    const QStringList after = tests::list_tree(dir.path());
+    QCOMPARE(after, (QStringList{u"Metal_Corroded_01/"_s, u"Metal_Corroded_02/"_s, u"Wood_Oak_01/"_s,
+                                 u"Wood_Oak_02/"_s}));
+    run(dir.path(), group, true);
+    QCOMPARE(tests::list_tree(dir.path()), after); // stable on its own result
+}
+
+void RenamePassTest::group_bases_are_case_sensitive()
+{
+    QTemporaryDir dir;
+    tests::make_tree(dir.path(), {u"Wood_Oak_7/"_s, u"wood_oak_3/"_s});
+    const Pass group{.start_index = 5, .naming_mode = engine::MODE_GROUP_EXISTING, .base_tokens_from_left = 0};
+    const QStringList lines = run(dir.path(), group, false);
+    QCOMPARE(lines, (QStringList{u"[DRY RUN] Folder: 'Wood_Oak_7' -> 'Wood_Oak_05'"_s,
+                                 u"[DRY RUN] Folder: 'wood_oak_3' -> 'wood_oak_05'"_s, COMPLETE}));
+}
+
+void RenamePassTest::dry_run_tests_targets_as_they_are()
+{
+    QTemporaryDir dir;
+    tests::make_tree(dir.path(), {u"Wood_Oak_02/"_s, u"Wood_Oak_Light_01/"_s});
+    const Pass group{.naming_mode = engine::MODE_GROUP_EXISTING, .base_tokens_from_left = 2};
+    QCOMPARE(run(dir.path(), group, false),
+             (QStringList{u"[DRY RUN] Folder: 'Wood_Oak_02' -> 'Wood_Oak_01'"_s,
+                          u"[SKIP] Target folder already exists, skipping folder rename 'Wood_Oak_Light_01' -> "
+                          u"'Wood_Oak_02'"_s,
+                          COMPLETE}));
+    QCOMPARE(run(dir.path(), group, true),
+             (QStringList{u"[RENAME] Folder: 'Wood_Oak_02' -> 'Wood_Oak_01'"_s,
+                          u"[RENAME] Folder: 'Wood_Oak_Light_01' -> 'Wood_Oak_02'"_s, COMPLETE}));
+    QCOMPARE(tests::list_tree(dir.path()), (QStringList{u"Wood_Oak_01/"_s, u"Wood_Oak_02/"_s}));
+}
+
+void RenamePassTest::files_with_the_same_new_name()
+{
+    QTemporaryDir dir;
+    tests::make_tree(dir.path(), {u"Oak_Set/oak_normal.png"_s, u"Oak_Set/oak_nrm.png"_s});
+    const Pass files_only{.rename_subfolders = false};
+    QCOMPARE(run(dir.path(), files_only, false),
+             (QStringList{u"DRY RUN file: 'oak_normal.png' -> 'Oak_Set_normal.png'"_s,
+                          u"DRY RUN file: 'oak_nrm.png' -> 'Oak_Set_normal.png'"_s, COMPLETE}));
+    QCOMPARE(run(dir.path(), files_only, true),
+             (QStringList{u"RENAME file: 'oak_normal.png' -> 'Oak_Set_normal.png'"_s,
+                          u"[SKIP] Target file already exists, skipping rename 'oak_nrm.png' -> "
+                          u"'Oak_Set_normal.png'"_s,
+                          COMPLETE}));
+    QCOMPARE(tests::read_file(dir.path() + u"/Oak_Set/Oak_Set_normal.png"_s), u"Oak_Set/oak_normal.png"_s);
+    QCOMPARE(tests::read_file(dir.path() + u"/Oak_Set/oak_nrm.png"_s), u"Oak_Set/oak_nrm.png"_s);
+}
+
+void RenamePassTest::file_lines()
+{
+    QTemporaryDir dir;
+    tests::make_tree(dir.path(), {u"Oak/readme.txt"_s, u"Oak/LICENSE"_s, u"Oak/preview.jpg"_s,
+                                  u"Oak/Oak_01_normal.png"_s, u"Oak/oak_ROUGH.TGA"_s, u"Oak/nested/oak_nrm.png"_s,
+                                  u"Oak/.png"_s, u"Oak/oak_ao.png.bak"_s, u"Oak/oak_height.dds"_s});
+    const QStringList lines = run(dir.path(), {.category = u"Oak"_s}, true);
+    QCOMPARE(lines, (QStringList{u"[RENAME] Folder: 'Oak' -> 'Oak_01'"_s,
+                                 u"[OK] Already named correctly: 'Oak_01_normal.png'"_s,
+                                 u"RENAME file: 'oak_ROUGH.TGA' -> 'Oak_01_roughness.TGA'"_s,
+                                 u"[SKIP] Could not detect map type for 'preview.jpg'"_s, COMPLETE}));
+    QCOMPARE(tests::list_tree(dir.path()),
+             (QStringList{u"Oak_01/"_s, u"Oak_01/.png"_s, u"Oak_01/LICENSE"_s, u"Oak_01/Oak_01_normal.png"_s,
+                          u"Oak_01/Oak_01_roughness.TGA"_s, u"Oak_01/nested/"_s, u"Oak_01/nested/oak_nrm.png"_s,
+                          u"Oak_01/oak_ao.png.bak"_s, u"Oak_01/oak_height.dds"_s, u"Oak_01/preview.jpg"_s,
+                          u"Oak_01/readme.txt"_s}));
+}
+
+void RenamePassTest::folder_renaming_off()
+{
+    QTemporaryDir dir;
+    tests::make_tree(dir.path(), {u"Oak Planks/oak_nrm.png"_s});
+    QCOMPARE(run(dir.path(), {.category = u"Wood"_s, .rename_subfolders = false}, true),
+             (QStringList{u"RENAME file: 'oak_nrm.png' -> 'Oak Planks_normal.png'"_s, COMPLETE}));
+    QCOMPARE(tests::list_tree(dir.path()), (QStringList{u"Oak Planks/"_s, u"Oak Planks/Oak Planks_normal.png"_s}));
+}
+
+void RenamePassTest::both_flags_off()
+{
+    QTemporaryDir dir;
+    tests::make_tree(dir.path(), {u"Oak/oak_nrm.png"_s});
+    QStringList all;
+    run(dir.path(), {.rename_subfolders = false, .rename_files = false}, true, &all);
+    QCOMPARE(all.size(), 2);
+    QVERIFY(all.first().startsWith(u"[INFO] Found 1 subfolder(s)"_s));
+    QCOMPARE(all.last(), COMPLETE);
+}
+
+void RenamePassTest::nothing_to_process_data()
+{
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<bool>("with_selection");
+    QTest::addColumn<QString>("line");
+
+    QTest::newRow("selection matches none") << QStringList{u"Oak/"_s} << true
+                                            << u"[INFO] No selected subfolders to process."_s;
+    QTest::newRow("selection, root without subfolders") << QStringList{u"file.png"_s} << true
+                                                        << u"[INFO] No selected subfolders to process."_s;
+    QTest::newRow("no selection, only files") << QStringList{u"file.png"_s} << false
+                                              << u"[INFO] No subfolders found to process."_s;
+}
+
+void RenamePassTest::nothing_to_process()
+{
+    QFETCH(QStringList, tree);
+    QFETCH(bool, with_selection);
+    QFETCH(QString, line);
+    QTemporaryDir dir;
+    tests::make_tree(dir.path(), tree);
+    Pass p;
+    if (with_selection)
+        p.selected = engine::PathSet({Path(dir.path()).child(u"Renamed_Meanwhile"_s)});
+    QCOMPARE(run(dir.path(), p, true), QStringList{line});
+    QCOMPARE(tests::list_tree(dir.path()), tree);
+}
+
+void RenamePassTest::missing_root()
+{
+    QTemporaryDir dir;
+    tests::make_tree(dir.path(), {u"file.png"_s});
+    for (const QString& root : {dir.path() + u"/missing"_s, dir.path() + u"/file.png"_s}) {
+        QCOMPARE(run(root, {}, true),
+                 QStringList{u"[ERROR] Root folder does not exist or is not a directory: "_s + Path(root).text()});
+    }
+}
+
+void RenamePassTest::separator_in_category_stops_the_pass()
+{
+    QTemporaryDir dir;
+    tests::make_tree(dir.path(), {u"Oak/oak_nrm.png"_s, u"Pine/"_s});
+    QStringList lines;
+    try {
+        run(dir.path(), {.category = u"Wood/Floor"_s}, true, &lines);
+        QFAIL("the pass went on with a separator in the new name");
+    } catch (const engine::InvalidName& e) {
+        QCOMPARE(QString::fromUtf8(e.what()), u"Invalid name 'Wood/Floor_01'"_s);
+    }
+    QCOMPARE(lines.size(), 1);
+    QVERIFY(lines.first().startsWith(u"[INFO] Found 2 subfolder(s)"_s));
+    QCOMPARE(tests::list_tree(dir.path()), (QStringList{u"Oak/"_s, u"Oak/oak_nrm.png"_s, u"Pine/"_s}));
+}
+
+void RenamePassTest::target_appearing_at_the_last_moment_survives()
+{
+    QTemporaryDir dir;
+    tests::make_tree(dir.path(), {u"Oak/oak_nrm.png"_s, u"Pine/"_s});
+    // Another program creates both targets right after the pass tested them.
+    auto intruder = [&](const QString& line) {
+        if (line.startsWith(u"[RENAME] Folder: 'Pine'"_s))
+            tests::make_tree(dir.path(), {u"Oak_02/other"_s});
+        if (line.startsWith(u"RENAME file:"_s))
+            tests::make_tree(dir.path(), {u"Oak_01/Oak_01_normal.png"_s});
+    };
+    const QStringList lines = run(dir.path(), {.category = u"Oak"_s}, true, nullptr, intruder);
+    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines.at(0), u"[RENAME] Folder: 'Oak' -> 'Oak_01'"_s);
+    QCOMPARE(lines.at(1), u"RENAME file: 'oak_nrm.png' -> 'Oak_01_normal.png'"_s);
+    QVERIFY2(lines.at(2).startsWith(u"[ERROR] Failed to rename file 'oak_nrm.png': "_s), qPrintable(lines.at(2)));
+    QCOMPARE(lines.at(3), u"[RENAME] Folder: 'Pine' -> 'Oak_02'"_s);
+    QVERIFY2(lines.at(4).startsWith(u"[ERROR] Failed to rename folder 'Pine': "_s), qPrintable(lines.at(4)));
+    QCOMPARE(lines.at(5), COMPLETE);
+    QCOMPARE(tests::read_file(dir.path() + u"/Oak_01/Oak_01_normal.png"_s), u"Oak_01/Oak_01_normal.png"_s);
+    QCOMPARE(tests::read_file(dir.path() + u"/Oak_01/oak_nrm.png"_s), u"Oak/oak_nrm.png"_s);
+    QCOMPARE(tests::list_tree(dir.path()),
+             (QStringList{u"Oak_01/"_s, u"Oak_01/Oak_01_normal.png"_s, u"Oak_01/oak_nrm.png"_s, u"Oak_02/"_s,
+                          u"Oak_02/other"_s, u"Pine/"_s}));
+}
+
+void RenamePassTest::selection_keeps_sorted_order()
+{
+    QTemporaryDir dir;
+    tests::make_tree(dir.path(), {u"a/"_s, u"B/"_s, u"c/"_s, u"Wood_10/"_s, u"Wood_9/"_s});
+    const Path root(dir.path());
+    Pass p{.category = u"X"_s};
+    p.selected = engine::PathSet({root.child(u"c"_s), root.child(u"Wood_9"_s), root.child(u"Wood_10"_s),
+                                  root.child(u"B"_s), root.child(u"not_there"_s)});
+    QStringList all;
+    const QStringList lines = run(dir.path(), p, false, &all);
+    QVERIFY(all.first().startsWith(u"[INFO] Found 4 subfolder(s)"_s));
+    QCOMPARE(lines, (QStringList{u"[DRY RUN] Folder: 'B' -> 'X_01'"_s, u"[DRY RUN] Folder: 'Wood_10' -> 'X_02'"_s,
+                                 u"[DRY RUN] Folder: 'Wood_9' -> 'X_03'"_s, u"[DRY RUN] Folder: 'c' -> 'X_04'"_s,
+                                 COMPLETE}));
+}
+
+void RenamePassTest::padding()
+{
+    QTemporaryDir dir;
+    tests::make_tree(dir.path(), {u"a/"_s, u"b/"_s});
+    QCOMPARE(run(dir.path(), {.category = u"X"_s, .start_index = 0, .index_width = 2}, false).first(),
+             u"[DRY RUN] Folder: 'a' -> 'X_00'"_s);
+    QCOMPARE(run(dir.path(), {.category = u"X"_s, .start_index = 7, .index_width = 3}, false).first(),
+             u"[DRY RUN] Folder: 'a' -> 'X_007'"_s);
+    QCOMPARE(run(dir.path(), {.category = u"X"_s, .start_index = 123, .index_width = 2}, false).at(1),
+             u"[DRY RUN] Folder: 'b' -> 'X_124'"_s);
+}
+
+void RenamePassTest::names_that_are_not_utf8()
+{
+#if defined(Q_OS_WIN)
+    QSKIP("names are UTF-16 on Windows");
+#else
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path());
+    // A Latin-1 folder name and a Latin-1 file name, next to a file whose name
+    // is what a lossy decoding of the latter would give.
+    std::filesystem::create_directory(std::string(root.constData()) + "/Gl\xe4nzend");
+    std::ofstream(std::string(root.constData()) + "/Gl\xe4nzend/gl\xe4nzend_nrm.png") << "latin";
+    std::ofstream(std::string(root.constData()) + "/Gl\xe4nzend/gl\xef\xbf\xbdnzend_nrm.png") << "utf8";
+
+    QStringList lines;
+    engine::rename_files_in_folder(Path(dir.path()).child(std::string("Gl\xe4nzend")),
+                                   engine::decode_bytes("Gl\xe4nzend"), true,
+                                   [&](const QString& l) { lines << l; });
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines.at(0).startsWith(u"RENAME file: "_s));
+    QVERIFY(lines.at(1).startsWith(u"[SKIP] Target file already exists"_s));
+    std::ifstream renamed(std::string(root.constData()) + "/Gl\xe4nzend/Gl\xe4nzend_normal.png");
+    std::string content;
+    renamed >> content;
+    QCOMPARE(QByteArray::fromStdString(content), QByteArray("latin"));
+    std::ifstream untouched(std::string(root.constData()) + "/Gl\xe4nzend/gl\xef\xbf\xbdnzend_nrm.png");
+    untouched >> content;
+    QCOMPARE(QByteArray::fromStdString(content), QByteArray("utf8"));
+#endif
+}
+
+QTEST_GUILESS_MAIN(RenamePassTest)
+#include "test_rename_pass.moc"
