@@ -382,7 +382,15 @@ Path Path::with_name(const QString& new_name) const
         if (is_separator(c))
             throw InvalidName(new_name);
     }
-    return parent().child(new_name);
+    // Same folder, new last component: keep everything up to the last separator.
+    const qsizetype anchor = anchor_length(m_text);
+    const qsizetype text_cut = std::max(m_text.lastIndexOf(SEPARATOR) + 1, anchor);
+    const auto& native = m_native.native();
+    const auto native_cut = native.size() - encode_native(name()).size();
+    Path sibling;
+    sibling.m_text = m_text.left(text_cut) + new_name;
+    sibling.m_native = fs::path(native.substr(0, native_cut) + encode_native(new_name));
+    return sibling;
 }
 
 bool Path::exists() const noexcept
