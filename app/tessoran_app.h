@@ -12,6 +12,7 @@
 #include <QPair>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -31,6 +32,12 @@ class QVBoxLayout;
 class QWidget;
 
 class Tooltip;
+
+// Icon, wheel routing and first-run notice.
+class DisclaimerDialog;
+namespace wheel {
+class Router;
+} // namespace wheel
 
 inline const QString APP_NAME = QStringLiteral("Pellucar - Tessoran");
 inline const QString APP_VERSION = QStringLiteral("1.0.0");
@@ -109,6 +116,27 @@ private:
     // ---- Icon, wheel routing and first-run notice: members of their own ----
     // (kept by window_icon.cpp, wheel_routing.cpp and disclaimer_gate.cpp)
     QImage _icon_image;
+
+    // Applies the first usable icon files found in `dirs` (window_icon.cpp).
+    void _apply_window_icon(const QStringList& dirs);
+
+    // Wheel routing (wheel_routing.cpp): one application-wide filter moves
+    // the log box, the subfolder list area or the page, by the pointer.
+    void _setup_mousewheel_scrolling();
+    void _on_global_mousewheel(QWidget* source, std::optional<int> button, std::optional<int> delta);
+    static bool _widget_is_descendant(const QWidget* widget, const QWidget* ancestor);
+    bool _mousewheel_binding_added = false;
+    wheel::Router* _wheel_router = nullptr;
+
+    // First-run notice (disclaimer_gate.cpp).
+    void _open_disclaimer_dialog();
+    void _on_disclaimer_accept();
+    void _on_disclaimer_cancel();
+    QPointer<DisclaimerDialog> _disclaimer_window;
+
+    friend class DisclaimerGateTest;
+    friend class WheelRoutingTest;
+    friend class WindowIconTest;
     // ---- end of that block ----
 
     // The move-to-trash facility, found out once at start.

@@ -1,6 +1,63 @@
+#include "app/icon_lookup.h"
 #include "app/tessoran_app.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
+
+namespace {
+
+// Loads `path` as an image; a null image when the file cannot be read or its
+// format is not one Qt's image readers know.
+QImage load_image(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+} // namespace
 
 // Applies the program's icon when icon files are found beside the program.
 void TessoranApp::_set_window_icon()
 {
+    _apply_window_icon(icon_lookup::candidate_dirs());
+}
+
+void TessoranApp::_apply_window_icon(const QStringList& dirs)
+{
+    const icon_lookup::IconFiles files = icon_lookup::find_icon_files(dirs);
+
+    // Sets `image` on this window and as the default of later windows.
+    const auto apply_photo = [this](const QString& path) {
+        const QImage image = load_image(path);
+        if (image.isNull()) {
+            _icon_image = QImage();
+            return false;
+        }
+        const QIcon icon(QPixmap::fromImage(image));
+        setWindowIcon(icon);
+        QApplication::setWindowIcon(icon);
+        _icon_image = image;
+        return true;
+    };
+
+#if defined(Q_OS_WIN)
+    if (files.bitmap) {
+        // The .ico file's own sizes serve the title bar and the task bar.
+        const QIcon bitmap_icon(*files.bitmap);
+        if (!bitmap_icon.isNull()) {
+            setWindowIcon(bitmap_icon);
+            QApplication::setWindowIcon(bitmap_icon);
+        }
+    }
+    if (files.photo)
+        apply_photo(*files.photo);
+#else
+    if (files.photo && apply_photo(*files.photo))
+        return;
+    if (files.bitmap)
+        apply_photo(*files.bitmap); // usable where an image reader knows the format (.ico does)
+#endif
 }
