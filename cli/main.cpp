@@ -222,9 +222,13 @@ int main(int argc, char* argv[])
 
     // Arguments keep their exact bytes, so a root or a --select name that is
     // not valid UTF-8 still names the right folder.
+#if defined(Q_OS_WIN)
+    const QStringList args = QCoreApplication::arguments().mid(1);
+#else
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << engine::decode_bytes(QByteArray(argv[i]));
+#endif
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
         std::fputs(USAGE, stdout);
         return 0;
