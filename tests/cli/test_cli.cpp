@@ -52,6 +52,7 @@ private Q_SLOTS:
     void errors_set_exit_status_one();
     void select_names_rows();
     void group_mode_options();
+    void vendor_library_applied();
     void cleanup_moves_to_a_restorable_trash();
     void cleanup_without_a_data_directory();
     void cleanup_answer_no();
@@ -210,6 +211,48 @@ void CliTest::group_mode_options()
                            "Base tokens from left: 2\n"));
     QVERIFY(r.out.contains("[DRY RUN] Folder: 'Tiles_Marble_White_Vol2_003' -> 'Marble_White_7'\n"
                            "[DRY RUN] Folder: 'Wood_Oak_05' -> 'Wood_Oak_7'\n"));
+}
+
+void CliTest::vendor_library_applied()
+{
+    // Downloads as they come: resolution suffixes, two normal conventions,
+    // previews, material files and nested folders.
+    QTemporaryDir dir;
+    tests::make_tree(dir.path(),
+                     {u"Bricks076C_1K-JPG/Bricks076C_1K_Color.jpg"_s, u"Bricks076C_1K-JPG/Bricks076C_1K_NormalDX.jpg"_s,
+                      u"Bricks076C_1K-JPG/Bricks076C_1K_NormalGL.jpg"_s,
+                      u"Bricks076C_1K-JPG/Bricks076C_1K_AmbientOcclusion.jpg"_s,
+                      u"Bricks076C_1K-JPG/Bricks076C_1K_Displacement.jpg"_s, u"Bricks076C_1K-JPG/Bricks076C.png"_s,
+                      u"Bricks076C_1K-JPG/Bricks076C_1K-JPG.mtlx"_s, u"Wood_Planks_uetmfj0_4K/uetmfj0_4K_Albedo.jpg"_s,
+                      u"Wood_Planks_uetmfj0_4K/uetmfj0_4K_Roughness.jpg"_s,
+                      u"Wood_Planks_uetmfj0_4K/uetmfj0_4K_Normal.EXR"_s, u"Wood_Planks_uetmfj0_4K/Thumbs/"_s,
+                      u"Wood Planks Dark 2/planks_dark_rgh.tif"_s, u"Wood Planks Dark 2/planks_dark_BaseColor.png"_s});
+    const Result r = run_cli({u"apply"_s, dir.path(), u"--mode"_s, u"group_existing"_s, u"--base-tokens"_s, u"0"_s,
+                              u"--yes"_s});
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.exit_code, 0);
+    const QByteArray body = r.out.mid(r.out.indexOf("[INFO] Found"));
+    QCOMPARE(body, QByteArray("[INFO] Found 3 subfolder(s) in '" + QFile::encodeName(QDir::cleanPath(dir.path())) +
+                              "'.\n"
+                              "[RENAME] Folder: 'Bricks076C_1K-JPG' -> 'Bricks076C_1K-JPG_01'\n"
+                              "[SKIP] Could not detect map type for 'Bricks076C.png'\n"
+                              "RENAME file: 'Bricks076C_1K_AmbientOcclusion.jpg' -> 'Bricks076C_1K-JPG_01_ao.jpg'\n"
+                              "[SKIP] Could not detect map type for 'Bricks076C_1K_Color.jpg'\n"
+                              "RENAME file: 'Bricks076C_1K_Displacement.jpg' -> 'Bricks076C_1K-JPG_01_height.jpg'\n"
+                              "RENAME file: 'Bricks076C_1K_NormalDX.jpg' -> 'Bricks076C_1K-JPG_01_normal.jpg'\n"
+                              "[SKIP] Target file already exists, skipping rename 'Bricks076C_1K_NormalGL.jpg' -> "
+                              "'Bricks076C_1K-JPG_01_normal.jpg'\n"
+                              "[RENAME] Folder: 'Wood Planks Dark 2' -> 'Wood_Planks_Dark_01'\n"
+                              "RENAME file: 'planks_dark_BaseColor.png' -> 'Wood_Planks_Dark_01_basecolor.png'\n"
+                              "RENAME file: 'planks_dark_rgh.tif' -> 'Wood_Planks_Dark_01_roughness.tif'\n"
+                              "[RENAME] Folder: 'Wood_Planks_uetmfj0_4K' -> 'Wood_Planks_uetmfj0_4K_01'\n"
+                              "RENAME file: 'uetmfj0_4K_Albedo.jpg' -> 'Wood_Planks_uetmfj0_4K_01_basecolor.jpg'\n"
+                              "RENAME file: 'uetmfj0_4K_Normal.EXR' -> 'Wood_Planks_uetmfj0_4K_01_normal.EXR'\n"
+                              "RENAME file: 'uetmfj0_4K_Roughness.jpg' -> 'Wood_Planks_uetmfj0_4K_01_roughness.jpg'\n"
+                              "[INFO] Processing complete.\n\nDone.\n\n"));
+    QCOMPARE(tests::read_file(dir.path() + u"/Bricks076C_1K-JPG_01/Bricks076C_1K-JPG_01_normal.jpg"_s),
+             u"Bricks076C_1K-JPG/Bricks076C_1K_NormalDX.jpg"_s);
+    QVERIFY(QFileInfo::exists(dir.path() + u"/Wood_Planks_uetmfj0_4K_01/Thumbs"_s));
 }
 
 void CliTest::cleanup_moves_to_a_restorable_trash()
