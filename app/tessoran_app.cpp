@@ -307,6 +307,7 @@ void TessoranApp::_create_widgets()
     _main_scroll_frame->setWidgetResizable(true);
     _main_scroll_frame->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _main_scroll_frame->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    _main_scroll_frame->verticalScrollBar()->setObjectName(QStringLiteral("page_scrollbar"));
     setCentralWidget(_main_scroll_frame);
     setStyleSheet(theme::window_style_sheet());
 

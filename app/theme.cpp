@@ -214,6 +214,7 @@ QScrollBar::handle:vertical { min-height: 24px; }
 QScrollBar::handle:horizontal { min-width: 24px; }
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
+QScrollBar#page_scrollbar:vertical { width: 12px; background: %1; }
 )");
     return sheet.arg(colors::bg_main.name(), colors::bg_panel.name(), colors::fg_text.name(), colors::accent.name(),
                      colors::secondary.name());

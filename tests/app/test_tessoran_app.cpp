@@ -1,0 +1,806 @@
+#include "app/dialogs.h"
+#include "app/tessoran_app.h"
+#include "app/theme.h"
+#include "app/window_geometry.h"
+#include "state/state_files.h"
+#include "tests/support/temp_tree.h"
+#include "widgets/tooltip.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+#include <QUrl>
+
+#include <memory>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+using dialogs::Record;
+
+Q_DECLARE_METATYPE(Record)
+
+namespace {
+
+// The offscreen screen these tests run on.
+constexpr int SCREEN_W = 1920;
+constexpr int SCREEN_H = 1080;
+
+QString unescape(QString text)
+{
+    return text.replace(u"&&"_s, u"&"_s);
+}
+
+} // namespace
+
+class TessoranAppTest : public QObject
+{
+    Q_OBJECT
+
+public Q_SLOTS:
+    // Stands in for the web browser.
+    void open_url(const QUrl& url) { m_opened_urls << url; }
+
+private:
+    QList<QUrl> m_opened_urls;
+    std::unique_ptr<TessoranApp> m_window;
+
+    TessoranApp& open_window()
+    {
+        m_window = std::make_unique<TessoranApp>();
+        m_window->show();
+        [&] { QVERIFY(QTest::qWaitForWindowExposed(m_window.get())); }();
+        return *m_window;
+    }
+
+    template <typename T>
+    T* find(const QString& name)
+    {
+        auto* widget = m_window->findChild<T*>(name);
+        [&] { QVERIFY2(widget != nullptr, qPrintable(name)); }();
+        return widget;
+    }
+
+    QPushButton* button(const QString& name) { return find<QPushButton>(name); }
+
+    // The checklist as "name" / "-name" for ticked / unticked rows.
+    QStringList rows()
+    {
+        QStringList result;
+        const auto boxes = m_window->_subfolder_list_frame->widget()->findChildren<QCheckBox*>();
+        for (const QCheckBox* box : boxes) {
+            result << (box->isChecked() ? QString() : u"-"_s) + unescape(box->text());
+        }
+        return result;
+    }
+
+    QString list_message()
+    {
+        const auto labels = m_window->_subfolder_list_frame->widget()->findChildren<QLabel*>();
+        return labels.size() == 1 ? labels.first()->text() : QString();
+    }
+
+    // Types the root and confirms it with Return, as a user would.
+    void enter_root(const QString& text)
+    {
+        auto* entry = find<QLineEdit>(u"path_entry"_s);
+        entry->clear();
+        QTest::keyClicks(entry, text);
+        QTest::keyClick(entry, Qt::Key_Return);
+    }
+
+    QString log() { return m_window->log_text->toPlainText(); }
+
+    static QString lines(const QStringList& lines) { return lines.join(u'\n') + u'\n'; }
+
+    static QString home_dir() { return QDir::homePath(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(QDir::homePath().contains(u"home-test_tessoran_app"_s));
+        state::store_disclaimer_acknowledged();
+        QDesktopServices::setUrlHandler(u"https"_s, this, "open_url");
+        QDesktopServices::setUrlHandler(u"http"_s, this, "open_url");
+    }
+
+    void cleanupTestCase()
+    {
+        QDesktopServices::unsetUrlHandler(u"https"_s);
+        QDesktopServices::unsetUrlHandler(u"http"_s);
+    }
+
+    void init()
+    {
+        QFile::remove(state::_get_window_state_path());
+        dialogs::presets::enable();
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        dialogs::presets::disable();
+    }
+
+    void defaults_at_start()
+    {
+        auto& w = open_window();
+        QCOMPARE(w.windowTitle(), u"Pellucar - Tessoran v1.0.0"_s);
+        QCOMPARE(w.minimumSize(), QSize(800, 500));
+        QVERIFY(find<QRadioButton>(u"mode1_radio"_s)->isChecked());
+        QVERIFY(!find<QRadioButton>(u"mode2_radio"_s)->isChecked());
+        for (const QString& name : {u"category_entry"_s, u"subcategory_entry"_s}) {
+            QCOMPARE(find<QLineEdit>(name)->text(), QString());
+            QVERIFY(find<QLineEdit>(name)->isEnabled());
+        }
+        QCOMPARE(find<QLineEdit>(u"remove_entry"_s)->text(), QString());
+        QVERIFY(!find<QLineEdit>(u"remove_entry"_s)->isEnabled());
+        QCOMPARE(find<QLineEdit>(u"base_entry"_s)->text(), u"2"_s);
+        QVERIFY(!find<QLineEdit>(u"base_entry"_s)->isEnabled());
+        QCOMPARE(find<QLineEdit>(u"start_entry"_s)->text(), u"1"_s);
+        QCOMPARE(find<QLineEdit>(u"width_entry"_s)->text(), u"2"_s);
+        QVERIFY(find<QCheckBox>(u"rename_folders_cb"_s)->isChecked());
+        QVERIFY(find<QCheckBox>(u"rename_files_cb"_s)->isChecked());
+        QCOMPARE(list_message(), u"No root folder selected."_s);
+        QVERIFY(w._subfolder_vars.isEmpty());
+        QCOMPARE(log(), QString());
+        QVERIFY(!w.log_text->isReadOnly());
+        QCOMPARE(w.log_text->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QCOMPARE(find<QLabel>(u"footer"_s)->text(),
+                 u"Pellucar - Tessoran v1.0.0  \u2013  Cross-platform texture renaming utility"_s);
+        QCOMPARE(unescape(find<QRadioButton>(u"mode2_radio"_s)->text()), u"Group & number by existing folder names"_s);
+    }
+
+    void hints_on_exactly_seventeen_controls_in_order()
+    {
+        auto& w = open_window();
+        QStringList hinted;
+        for (const auto& tip : w._tooltips) {
+            hinted << tip->widget()->objectName();
+            QCOMPARE(tip->delay(), 500);
+            QVERIFY(!tip->text().isEmpty());
+        }
+        QCOMPARE(hinted, (QStringList{u"path_entry"_s, u"browse_btn"_s, u"sub_label"_s, u"mode1_radio"_s,
+                                      u"category_entry"_s, u"subcategory_entry"_s, u"mode2_radio"_s,
+                                      u"remove_entry"_s, u"base_entry"_s, u"start_entry"_s, u"width_entry"_s,
+                                      u"rename_folders_cb"_s, u"rename_files_cb"_s, u"preview_btn"_s, u"run_btn"_s,
+                                      u"cleanup_btn"_s, u"clear_btn"_s}));
+        // Qt's own tooltips stay off: a second hint would cover the first.
+        const auto all = w.findChildren<QWidget*>();
+        for (const QWidget* widget : all) {
+            QVERIFY2(widget->toolTip().isEmpty(), qPrintable(widget->objectName()));
+        }
+    }
+
+    void group_mode_enabling()
+    {
+        open_window();
+        auto* mode1 = find<QRadioButton>(u"mode1_radio"_s);
+        auto* mode2 = find<QRadioButton>(u"mode2_radio"_s);
+        auto* remove = find<QLineEdit>(u"remove_entry"_s);
+        auto* base = find<QLineEdit>(u"base_entry"_s);
+
+        QTest::mouseClick(mode2, Qt::LeftButton);
+        QCOMPARE(m_window->naming_mode_var->get(), engine::MODE_GROUP_EXISTING);
+        QVERIFY(remove->isEnabled() && base->isEnabled());
+        QTest::keyClicks(remove, u"Tiles, Vol1"_s);
+        QCOMPARE(m_window->remove_tokens_var->get(), u"Tiles, Vol1"_s);
+
+        QTest::mouseClick(mode1, Qt::LeftButton);
+        QVERIFY(!remove->isEnabled() && !base->isEnabled());
+        QCOMPARE(remove->text(), u"Tiles, Vol1"_s);
+        QCOMPARE(base->text(), u"2"_s);
+
+        // Clicking the selected button again changes nothing visible.
+        QTest::mouseClick(mode1, Qt::LeftButton);
+        QVERIFY(mode1->isChecked() && !mode2->isChecked());
+        QVERIFY(!remove->isEnabled());
+
+        // A write from code moves the radio buttons and the rule follows.
+        m_window->naming_mode_var->set(engine::MODE_GROUP_EXISTING);
+        QVERIFY(mode2->isChecked() && !mode1->isChecked());
+        QVERIFY(remove->isEnabled() && base->isEnabled());
+        m_window->naming_mode_var->set(u"something else"_s);
+        QVERIFY(!remove->isEnabled() && !base->isEnabled());
+        // The labels and the category fields never follow the mode.
+        QVERIFY(find<QLineEdit>(u"category_entry"_s)->isEnabled());
+        QVERIFY(find<QLabel>(u"remove_label"_s)->isEnabled());
+    }
+
+    void checklist_messages_data()
+    {
+        QTest::addColumn<QStringList>("tree");
+        QTest::addColumn<QString>("root"); // relative to the temporary folder; "<abs>" marks an absolute text
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("expected_rows");
+
+        QTest::newRow("only spaces") << QStringList() << u"<abs>   "_s << u"No root folder selected."_s
+                                     << QStringList();
+        QTest::newRow("missing folder") << QStringList() << u"missing"_s
+                                        << u"Root folder does not exist or is not a directory."_s << QStringList();
+        QTest::newRow("root is a file") << QStringList{u"file.txt"_s} << u"file.txt"_s
+                                        << u"Root folder does not exist or is not a directory."_s << QStringList();
+        QTest::newRow("only files") << QStringList{u"lib/a.png"_s, u"lib/b.txt"_s} << u"lib"_s
+                                    << u"No subfolders found in this root folder."_s << QStringList();
+        QTest::newRow("sorted by code point, hidden ones too, all ticked")
+            << QStringList{u"lib/b/"_s, u"lib/A/"_s, u"lib/c/"_s, u"lib/.cache/"_s, u"lib/B/"_s, u"lib/a.png"_s}
+            << u"lib"_s << QString()
+            << QStringList{u".cache"_s, u"A"_s, u"B"_s, u"b"_s, u"c"_s};
+        QTest::newRow("spaces around the root are trimmed")
+            << QStringList{u"lib/Rock & Stone/"_s} << u" lib "_s << QString() << QStringList{u"Rock & Stone"_s};
+    }
+
+    void checklist_messages()
+    {
+        QFETCH(QStringList, tree);
+        QFETCH(QString, root);
+        QFETCH(QString, message);
+        QFETCH(QStringList, expected_rows);
+
+        QTemporaryDir dir;
+        tests::make_tree(dir.path(), tree);
+        open_window();
+        QString text = root;
+        if (root.startsWith(u"<abs>"_s)) {
+            text = root.mid(5);
+        } else {
+            const QString trimmed = root.trimmed();
+            text = root.left(root.indexOf(trimmed)) + dir.path() + u'/' + trimmed +
+                   root.mid(root.indexOf(trimmed) + trimmed.size());
+        }
+        enter_root(text);
+        QCOMPARE(list_message(), message);
+        QCOMPARE(rows(), expected_rows);
+        QCOMPARE(m_window->_subfolder_vars.size(), expected_rows.size());
+        // The query gives no value exactly when a message is shown.
+        const engine::Path root_path(text.trimmed());
+        QCOMPARE(m_window->_get_selected_subfolders(root_path).has_value(), message.isEmpty());
+        QCOMPARE(log(), QString());
+        QVERIFY(dialogs::presets::take_records().isEmpty());
+    }
+
+    void checklist_links_followed()
+    {
+        QTemporaryDir dir;
+        tests::make_tree(dir.path(), {u"lib/real/"_s, u"file.txt"_s});
+        QVERIFY(QFile::link(dir.path() + u"/lib/real"_s, dir.path() + u"/lib/to_folder"_s));
+        QVERIFY(QFile::link(dir.path() + u"/file.txt"_s, dir.path() + u"/lib/to_file"_s));
+        QVERIFY(QFile::link(dir.path() + u"/gone"_s, dir.path() + u"/lib/broken"_s));
+        open_window();
+        enter_root(dir.path() + u"/lib"_s);
+        QCOMPARE(rows(), (QStringList{u"real"_s, u"to_folder"_s}));
+    }
+
+    void checklist_unreadable_root()
+    {
+        if (geteuid() == 0) {
+            QSKIP("a folder without read permission is still readable for root");
+        }
+        QTemporaryDir dir;
+        tests::make_tree(dir.path(), {u"lib/a/"_s});
+        QFile::setPermissions(dir.path() + u"/lib"_s, QFile::WriteOwner | QFile::ExeOwner);
+        open_window();
+        enter_root(dir.path() + u"/lib"_s);
+        QVERIFY2(list_message().startsWith(u"Error listing subfolders: "_s), qPrintable(list_message()));
+        QVERIFY(list_message().size() > u"Error listing subfolders: "_s.size());
+        QFile::setPermissions(dir.path() + u"/lib"_s, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void rebuild_triggers_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("rebuilds");
+
+        QTest::newRow("Return in the root entry") << u"return"_s << true;
+        QTest::newRow("focus leaves the root entry") << u"focus_out"_s << true;
+        QTest::newRow("Browse chooses a folder") << u"browse"_s << true;
+        QTest::newRow("Browse cancelled") << u"browse_cancel"_s << false;
+        QTest::newRow("typing in the root entry") << u"type"_s << false;
+        QTest::newRow("window loses focus") << u"window_focus_out"_s << false;
+        QTest::newRow("Preview changes") << u"preview"_s << false;
+        QTest::newRow("Cleanup folders") << u"cleanup"_s << false;
+        QTest::newRow("Clear log") << u"clear"_s << false;
+    }
+
+    void rebuild_triggers()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, rebuilds);
+
+        QTemporaryDir dir;
+        tests::make_tree(dir.path(), {u"Oak/"_s, u"Pine/"_s});
+        auto& w = open_window();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        enter_root(dir.path());
+        button(u"select_none_btn"_s)->click();
+        QCOMPARE(rows(), (QStringList{u"-Oak"_s, u"-Pine"_s}));
+        // A folder made now shows only after a rebuild.
+        tests::make_tree(dir.path(), {u"Ash/"_s});
+
+        auto* entry = find<QLineEdit>(u"path_entry"_s);
+        if (action == u"return") {
+            QTest::keyClick(entry, Qt::Key_Return);
+        } else if (action == u"focus_out") {
+            entry->setFocus();
+            QTRY_VERIFY(entry->hasFocus());
+            find<QLineEdit>(u"category_entry"_s)->setFocus();
+            QTRY_VERIFY(!entry->hasFocus());
+        } else if (action == u"browse" || action == u"browse_cancel") {
+            if (action == u"browse") {
+                dialogs::presets::set_next_directory(dir.path());
+            }
+            button(u"browse_btn"_s)->click();
+        } else if (action == u"type") {
+            QTest::keyClicks(entry, u"/"_s);
+        } else if (action == u"window_focus_out") {
+            entry->setFocus();
+            QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+            QCoreApplication::sendEvent(entry, &out);
+        } else {
+            button(action == u"preview" ? u"preview_btn"_s : action == u"cleanup" ? u"cleanup_btn"_s : u"clear_btn"_s)
+                ->click();
+        }
+        const QStringList expected = rebuilds ? QStringList{u"Ash"_s, u"Oak"_s, u"Pine"_s}
+                                              : QStringList{u"-Oak"_s, u"-Pine"_s};
+        QCOMPARE(rows(), expected);
+    }
+
+    void select_all_and_none()
+    {
+        QTemporaryDir dir;
+        tests::make_tree(dir.path(), {u"a/"_s, u"b/"_s});
+        auto& w = open_window();
+        // With a message shown both do nothing.
+        button(u"select_none_btn"_s)->click();
+        button(u"select_all_btn"_s)->click();
+        QCOMPARE(list_message(), u"No root folder selected."_s);
+
+        enter_root(dir.path());
+        const auto boxes = w._subfolder_list_frame->widget()->findChildren<QCheckBox*>();
+        QTest::mouseClick(boxes.at(1), Qt::LeftButton);
+        QCOMPARE(rows(), (QStringList{u"a"_s, u"-b"_s}));
+        QCOMPARE(*w._get_selected_subfolders(engine::Path(dir.path())),
+                 QList<engine::Path>{engine::Path(dir.path() + u"/a"_s)});
+        button(u"select_none_btn"_s)->click();
+        QCOMPARE(rows(), (QStringList{u"-a"_s, u"-b"_s}));
+        QVERIFY(w._get_selected_subfolders(engine::Path(dir.path()))->isEmpty());
+        button(u"select_all_btn"_s)->click();
+        QCOMPARE(rows(), (QStringList{u"a"_s, u"b"_s}));
+        // Rows of another root are never selected for this one.
+        QVERIFY(w._get_selected_subfolders(engine::Path(dir.path() + u"/a"_s))->isEmpty());
+    }
+
+    void each_check_shows_its_box_and_logs_nothing_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<Record>("box");
+
+        const QString missing_text = u"Please choose a root folder first."_s;
+        QTest::newRow("empty root") << u"root:"_s << Record{Record::Error, u"Missing root folder"_s, missing_text};
+        QTest::newRow("root of spaces") << u"root:   "_s
+                                        << Record{Record::Error, u"Missing root folder"_s, missing_text};
+        QTest::newRow("root is a file")
+            << u"root:file"_s
+            << Record{Record::Error, u"Invalid root folder"_s, u"The selected path is not a folder:\n<file>"_s};
+        QTest::newRow("root does not exist")
+            << u"root:missing"_s
+            << Record{Record::Error, u"Invalid root folder"_s, u"The selected path is not a folder:\n<missing>"_s};
+        const Record none_selected{Record::Warning, u"No subfolders selected"_s,
+                                   u"No subfolders are selected for processing.\nUse the subfolder list in the "
+                                   u"Root folder section to choose which ones to include."_s};
+        QTest::newRow("no row ticked") << u"select_none"_s << none_selected;
+        QTest::newRow("rows of another root") << u"other_root"_s << none_selected;
+        QTest::newRow("both rename options off")
+            << u"flags_off"_s
+            << Record{Record::Warning, u"Nothing to do"_s,
+                      u"Both 'rename subfolders' and 'rename files' are disabled.\n"
+                      u"Enable at least one option before running."_s};
+    }
+
+    void each_check_shows_its_box_and_logs_nothing()
+    {
+        QFETCH(QString, setup);
+        QFETCH(Record, box);
+
+        QTemporaryDir dir;
+        tests::make_tree(dir.path(), {u"lib/Oak/oak_nrm.png"_s, u"other/Pine/"_s, u"file.txt"_s});
+        const QStringList before = tests::list_tree(dir.path());
+        const QString file = dir.path() + u"/file.txt"_s;
+        const QString missing = dir.path() + u"/missing"_s;
+        box.text.replace(u"<file>"_s, file).replace(u"<missing>"_s, missing);
+
+        for (const bool apply : {false, true}) {
+            auto& w = open_window();
+            if (setup.startsWith(u"root:"_s)) {
+                const QString root = setup.mid(5);
+                w.root_dir_var->set(root == u"file" ? file : root == u"missing" ? missing : root);
+            } else {
+                enter_root(dir.path() + u"/lib"_s);
+                if (setup == u"select_none") {
+                    button(u"select_none_btn"_s)->click();
+                } else if (setup == u"other_root") {
+                    w.root_dir_var->set(dir.path() + u"/other"_s);
+                } else if (setup == u"flags_off") {
+                    QTest::mouseClick(find<QCheckBox>(u"rename_folders_cb"_s), Qt::LeftButton);
+                    QTest::mouseClick(find<QCheckBox>(u"rename_files_cb"_s), Qt::LeftButton);
+                    QVERIFY(!w.rename_folders_var->truth() && !w.rename_files_var->truth());
+                }
+            }
+            QList<Record> expected{box};
+            if (apply) {
+                dialogs::presets::set_next_answer(true);
+                expected.prepend({Record::Question, commands::APPLY_QUESTION_TITLE, commands::APPLY_QUESTION_TEXT});
+            }
+            button(apply ? u"run_btn"_s : u"preview_btn"_s)->click();
+            QCOMPARE(dialogs::presets::take_records(), expected);
+            QCOMPARE(log(), QString());
+            QCOMPARE(tests::list_tree(dir.path()), before);
+        }
+    }
+
+    void preview_worked_example()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path() + u"/Wood"_s;
+        tests::make_tree(root, {u"oak planks/notes.txt"_s, u"oak planks/oak_albedo.jpg"_s,
+                                u"oak planks/oak_nrm.png"_s, u"Pine/pine_preview.jpg"_s, u"Pine/pine_rough.PNG"_s});
+        const QStringList before = tests::list_tree(root);
+        open_window();
+        enter_root(root);
+        QTest::keyClicks(find<QLineEdit>(u"category_entry"_s), u"Wood"_s);
+        QTest::keyClicks(find<QLineEdit>(u"subcategory_entry"_s), u"Planks"_s);
+        QTest::mouseClick(button(u"preview_btn"_s), Qt::LeftButton);
+
+        const QStringList block{u"=== DRY RUN ==="_s,
+                                u"Root folder: "_s + root,
+                                u"Naming mode: Use Category + Subcategory pattern"_s,
+                                u"Base name pattern: Wood_Planks_XX"_s,
+                                u"Starting processing..."_s,
+                                QString(),
+                                u"[INFO] Found 2 subfolder(s) in '"_s + root + u"'."_s,
+                                u"[DRY RUN] Folder: 'Pine' -> 'Wood_Planks_01'"_s,
+                                u"[SKIP] Could not detect map type for 'pine_preview.jpg'"_s,
+                                u"DRY RUN file: 'pine_rough.PNG' -> 'Wood_Planks_01_roughness.PNG'"_s,
+                                u"[DRY RUN] Folder: 'oak planks' -> 'Wood_Planks_02'"_s,
+                                u"DRY RUN file: 'oak_albedo.jpg' -> 'Wood_Planks_02_basecolor.jpg'"_s,
+                                u"DRY RUN file: 'oak_nrm.png' -> 'Wood_Planks_02_normal.png'"_s,
+                                u"[INFO] Processing complete."_s,
+                                QString(),
+                                u"Done."_s,
+                                QString()};
+        QCOMPARE(log(), lines(block));
+        QCOMPARE(tests::list_tree(root), before);
+        QVERIFY(dialogs::presets::take_records().isEmpty());
+
+        // A second run follows the first; Clear log removes both.
+        button(u"preview_btn"_s)->click();
+        QCOMPARE(log(), lines(block + block));
+        QTest::mouseClick(button(u"clear_btn"_s), Qt::LeftButton);
+        QCOMPARE(log(), QString());
+    }
+
+    void apply_asks_first_then_renames_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("No changes nothing") << false;
+        QTest::newRow("Yes renames") << true;
+    }
+
+    void apply_asks_first_then_renames()
+    {
+        QFETCH(bool, answer);
+        QTemporaryDir dir;
+        tests::make_tree(dir.path(), {u"oak planks/oak_nrm.png"_s, u"Pine/pine_rough.PNG"_s});
+        const QStringList before = tests::list_tree(dir.path());
+        auto& w = open_window();
+        enter_root(dir.path());
+        w.category_var->set(u"Wood"_s);
+        w.subcategory_var->set(u"Planks"_s);
+        dialogs::presets::set_next_answer(answer);
+        button(u"run_btn"_s)->click();
+
+        QCOMPARE(dialogs::presets::take_records(),
+                 (QList<Record>{{Record::Question, u"Apply changes"_s,
+                                 u"Are you sure you want to apply the renaming changes?\n"
+                                 u"This will rename folders and/or files on disk."_s}}));
+        if (!answer) {
+            QCOMPARE(log(), QString());
+            QCOMPARE(tests::list_tree(dir.path()), before);
+            return;
+        }
+        QCOMPARE(tests::list_tree(dir.path()),
+                 (QStringList{u"Wood_Planks_01/"_s, u"Wood_Planks_01/Wood_Planks_01_roughness.PNG"_s,
+                              u"Wood_Planks_02/"_s, u"Wood_Planks_02/Wood_Planks_02_normal.png"_s}));
+        const QStringList logged = log().split(u'\n');
+        QCOMPARE(logged.first(), u"=== APPLY CHANGES ==="_s);
+        QVERIFY(logged.contains(u"[RENAME] Folder: 'Pine' -> 'Wood_Planks_01'"_s));
+        QVERIFY(logged.contains(u"RENAME file: 'oak_nrm.png' -> 'Wood_Planks_02_normal.png'"_s));
+
+        // The checklist still shows the old names, so a Preview now finds none of them.
+        QCOMPARE(rows(), (QStringList{u"Pine"_s, u"oak planks"_s}));
+        button(u"clear_btn"_s)->click();
+        button(u"preview_btn"_s)->click();
+        QVERIFY2(log().contains(u"\n[INFO] No selected subfolders to process.\n"_s), qPrintable(log()));
+    }
+
+    void fatal_failure_keeps_the_window_usable()
+    {
+        QTemporaryDir dir;
+        tests::make_tree(dir.path(), {u"Oak/"_s});
+        auto& w = open_window();
+        enter_root(dir.path());
+        w.category_var->set(u"Wood/Floor"_s);
+        button(u"preview_btn"_s)->click();
+        const QStringList logged = log().split(u'\n');
+        QVERIFY2(logged.size() > 4 && logged.at(logged.size() - 5).startsWith(u"[FATAL] An unexpected error occurred: "_s),
+                 qPrintable(log()));
+        QVERIFY(log().endsWith(u"\nDone.\n\n"_s));
+        QCOMPARE(tests::list_tree(dir.path()), QStringList{u"Oak/"_s});
+    }
+
+    void cleanup_moves_to_the_real_trash_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("No keeps everything") << false;
+        QTest::newRow("Yes moves to the trash") << true;
+    }
+
+    void cleanup_moves_to_the_real_trash()
+    {
+        QFETCH(bool, answer);
+        // Inside the private home, so the home trash is on the same file system.
+        QTemporaryDir dir(home_dir() + u"/library-XXXXXX"_s);
+        const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/Trash"_s;
+        const QString trash_files = trash + u"/files"_s;
+        QDir(trash).removeRecursively();
+        tests::make_tree(dir.path(), {u"Oak/oak_albedo.PNG"_s, u"Oak/notes.txt"_s, u"Oak/README"_s,
+                                      u"Oak/extras/inner.png"_s, u"Pine/pine_nrm.tif"_s, u"Pine/map.jpg.bak"_s,
+                                      u"Pine/.png"_s, u"loose.txt"_s});
+        const QStringList before = tests::list_tree(dir.path());
+        open_window();
+        enter_root(dir.path());
+        m_window->_append_log(u"earlier line"_s);
+        dialogs::presets::set_next_answer(answer);
+        button(u"cleanup_btn"_s)->click();
+
+        const QString root = dir.path();
+        const QStringList files{root + u"/Oak/notes.txt"_s, root + u"/Oak/README"_s, root + u"/Pine/map.jpg.bak"_s,
+                                root + u"/Pine/.png"_s};
+        const QStringList logged = log().split(u'\n');
+        QCOMPARE(logged.mid(0, 3), (QStringList{u"earlier line"_s, u"=== CLEANUP PREVIEW ==="_s,
+                                                u"Root folder: "_s + root}));
+        // The preview lists each folder's entries in the order the system gives them.
+        QStringList preview = logged.mid(3, 5);
+        QStringList expected_preview{u"[CLEANUP] BIN FOLDER: "_s + root + u"/Oak/extras"_s};
+        for (const QString& f : files) {
+            expected_preview << u"[CLEANUP] BIN FILE: "_s + f;
+        }
+        preview.sort();
+        expected_preview.sort();
+        QCOMPARE(preview, expected_preview);
+        QCOMPARE(dialogs::presets::take_records(),
+                 (QList<Record>{{Record::Question, u"Cleanup non-image files"_s,
+                                 u"Found 4 non-image file(s) and 1 nested folder(s) inside the variant folders.\n\n"
+                                 u"This will move ALL of these items to the system Recycle Bin / Trash.\n"
+                                 u"This cannot be undone from within the app (you may restore them from the "
+                                 u"system bin).\n\nDo you want to continue?"_s}}));
+        if (!answer) {
+            QCOMPARE(logged.mid(8), (QStringList{u"[INFO][CLEANUP] Operation cancelled by user."_s, QString()}));
+            QCOMPARE(tests::list_tree(root), before);
+            return;
+        }
+        // Files go first, then folders; each lands in the trash.
+        const QStringList moved = logged.mid(8, 5);
+        QCOMPARE(moved.last(), u"[BINNED][CLEANUP] "_s + root + u"/Oak/extras"_s);
+        QStringList moved_files = moved.mid(0, 4);
+        QStringList expected_files;
+        for (const QString& f : files) {
+            expected_files << u"[BINNED][CLEANUP] "_s + f;
+        }
+        moved_files.sort();
+        expected_files.sort();
+        QCOMPARE(moved_files, expected_files);
+        QCOMPARE(logged.mid(13), (QStringList{u"[INFO][CLEANUP] Completed. Sent 5 item(s) to the system bin, 0 error(s)."_s,
+                                              QString()}));
+        QCOMPARE(tests::list_tree(root), (QStringList{u"Oak/"_s, u"Oak/oak_albedo.PNG"_s, u"Pine/"_s,
+                                                      u"Pine/pine_nrm.tif"_s, u"loose.txt"_s}));
+        QStringList in_trash = QDir(trash_files).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        in_trash.sort();
+        QCOMPARE(in_trash, (QStringList{u".png"_s, u"README"_s, u"extras"_s, u"map.jpg.bak"_s, u"notes.txt"_s}));
+        QVERIFY(QFile::exists(trash_files + u"/extras/inner.png"_s));
+    }
+
+    void cleanup_with_no_row_ticked_only_logs()
+    {
+        QTemporaryDir dir;
+        tests::make_tree(dir.path(), {u"Oak/notes.txt"_s});
+        open_window();
+        enter_root(dir.path());
+        button(u"select_none_btn"_s)->click();
+        button(u"cleanup_btn"_s)->click();
+        QVERIFY(dialogs::presets::take_records().isEmpty());
+        QCOMPARE(log(), u"[INFO][CLEANUP] No variant subfolders found to clean.\n"_s);
+        QVERIFY(QFile::exists(dir.path() + u"/Oak/notes.txt"_s));
+    }
+
+    void log_appends_at_the_end_and_follows()
+    {
+        auto& w = open_window();
+        w.resize(900, 600);
+        for (int i = 0; i < 200; ++i) {
+            w._append_log(u"line %1"_s.arg(i));
+        }
+        // The user's cursor and selection stand at the start.
+        QTextCursor cursor = w.log_text->textCursor();
+        cursor.setPosition(0);
+        cursor.setPosition(4, QTextCursor::KeepAnchor);
+        w.log_text->setTextCursor(cursor);
+        w._append_log(u"two\nlines"_s);
+        QVERIFY(log().endsWith(u"line 199\ntwo\nlines\n"_s));
+        QVERIFY(log().startsWith(u"line 0\n"_s));
+        QCOMPARE(w.log_text->textCursor().selectedText(), u"line"_s);
+        auto* bar_y = find<QScrollBar>(u"scrollbar_y"_s);
+        QVERIFY(bar_y->maximum() > 0);
+        QCOMPARE(w.log_text->verticalScrollBar()->value(), w.log_text->verticalScrollBar()->maximum());
+        QCOMPARE(bar_y->value(), bar_y->maximum());
+
+        // Long lines do not wrap; the bar below the box reaches their end.
+        w._append_log(QString(600, u'x'));
+        auto* bar_x = find<QScrollBar>(u"scrollbar_x"_s);
+        QVERIFY(bar_x->maximum() > 0);
+        bar_x->setValue(bar_x->maximum());
+        QCOMPARE(w.log_text->horizontalScrollBar()->value(), w.log_text->horizontalScrollBar()->maximum());
+        w.log_text->verticalScrollBar()->setValue(0);
+        QCOMPARE(bar_y->value(), 0);
+    }
+
+    void page_scrolls_vertically_when_short()
+    {
+        auto& w = open_window();
+        w.resize(800, 500);
+        QTRY_VERIFY(w._main_scroll_frame->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(w._main_scroll_frame->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(w._main_scroll_frame->widget()->width(), w._main_scroll_frame->viewport()->width());
+        QCOMPARE(w._subfolder_list_frame->height(), 140);
+    }
+
+    void browse_starts_where_the_field_points_data()
+    {
+        QTest::addColumn<QString>("field"); // <dir> and <file> stand for real paths
+        QTest::addColumn<bool>("at_field");
+
+        QTest::newRow("empty field") << QString() << false;
+        QTest::newRow("existing folder") << u"<dir>"_s << true;
+        QTest::newRow("a file") << u"<file>"_s << false;
+        QTest::newRow("nothing there") << u"<dir>/missing"_s << false;
+        QTest::newRow("folder with a trailing space, tested untrimmed") << u"<dir> "_s << false;
+    }
+
+    void browse_starts_where_the_field_points()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, at_field);
+        QTemporaryDir dir;
+        tests::make_tree(dir.path(), {u"a.txt"_s});
+        field.replace(u"<dir>"_s, dir.path()).replace(u"<file>"_s, dir.path() + u"/a.txt"_s);
+        auto& w = open_window();
+        w.root_dir_var->set(field);
+        button(u"browse_btn"_s)->click();
+        QCOMPARE(dialogs::presets::take_records(),
+                 (QList<Record>{{Record::Directory, u"Select root folder"_s, at_field ? field : QDir::currentPath()}}));
+        // Cancelled: nothing changes.
+        QCOMPARE(w.root_dir_var->get(), field);
+        QCOMPARE(find<QLineEdit>(u"path_entry"_s)->text(), field);
+    }
+
+    void browse_choice_replaces_the_field()
+    {
+        QTemporaryDir dir;
+        tests::make_tree(dir.path(), {u"Oak/"_s});
+        auto& w = open_window();
+        w.root_dir_var->set(u"elsewhere"_s);
+        dialogs::presets::set_next_directory(dir.path());
+        button(u"browse_btn"_s)->click();
+        QCOMPARE(find<QLineEdit>(u"path_entry"_s)->text(), dir.path());
+        QCOMPARE(rows(), QStringList{u"Oak"_s});
+    }
+
+    void link_opens_the_website()
+    {
+        open_window();
+        m_opened_urls.clear();
+        QTest::mouseClick(find<QLabel>(u"link_label"_s), Qt::LeftButton);
+        QCOMPARE(m_opened_urls, QList<QUrl>{QUrl(APP_WEBSITE)});
+        QTest::mouseClick(find<QLabel>(u"notice_label"_s), Qt::LeftButton);
+        QCOMPARE(m_opened_urls.size(), 1);
+    }
+
+    void first_run_geometry()
+    {
+        auto& w = open_window();
+        QCOMPARE(w.screen()->geometry().size(), QSize(SCREEN_W, SCREEN_H));
+        QCOMPARE(w._window_geometry(), u"960x810+480+135"_s);
+    }
+
+    void restored_geometry_data()
+    {
+        QTest::addColumn<QList<qint64>>("stored");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("fits") << QList<qint64>{1200, 700, 100, 50} << u"1200x700+100+50"_s;
+        QTest::newRow("pushed back on screen") << QList<qint64>{1200, 700, 1000, 600} << u"1200x700+720+380"_s;
+        QTest::newRow("negative offsets") << QList<qint64>{1200, 700, -1280, -20} << u"1200x700+0+0"_s;
+        QTest::newRow("larger than the screen") << QList<qint64>{3000, 2000, 5, 5} << u"1920x1080+0+0"_s;
+        QTest::newRow("below the minimum") << QList<qint64>{1, 1, 500, 300} << u"800x500+500+300"_s;
+    }
+
+    void restored_geometry()
+    {
+        QFETCH(QList<qint64>, stored);
+        QFETCH(QString, expected);
+        state::save_window_state(stored[0], stored[1], stored[2], stored[3]);
+        auto& w = open_window();
+        QCOMPARE(w._window_geometry(), expected);
+    }
+
+    void closing_stores_the_geometry()
+    {
+        auto& w = open_window();
+        w.resize(1024, 640);
+        w.move(-1500, 200);
+        QCoreApplication::processEvents();
+        const auto shown = window_geometry::parse(w._window_geometry());
+        QVERIFY(shown.has_value());
+        QCOMPARE(shown->width, 1024);
+        QVERIFY(shown->x < 0);
+        QVERIFY(w.close());
+        const auto stored = state::load_window_state();
+        QVERIFY(stored.has_value());
+        QCOMPARE((QList<qint64>{stored->width, stored->height, stored->x, stored->y}),
+                 (QList<qint64>{shown->width, shown->height, shown->x, shown->y}));
+
+        // The next window comes back at that size, clamped onto the screen.
+        m_window.reset();
+        auto& next = open_window();
+        QCOMPARE(next._window_geometry(), u"1024x640+0+%1"_s.arg(shown->y));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // One full-HD offscreen screen, so the window's geometry matches a real desktop's.
+    QTemporaryDir config_dir;
+    const QString config = config_dir.filePath(u"screens.json"_s);
+    QFile file(config);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return 2;
+    }
+    file.write(QStringLiteral(R"({"screens": [{"name": "main", "x": 0, "y": 0, "width": %1, "height": %2,
+                                 "logicalDpi": 96, "logicalBpp": 32, "dpr": 1}]})")
+                   .arg(SCREEN_W)
+                   .arg(SCREEN_H)
+                   .toUtf8());
+    file.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+
+    QApplication app(argc, argv);
+    theme::apply_dark_theme(app);
+    TessoranAppTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_tessoran_app.moc"
