@@ -62,6 +62,9 @@ public:
     // Moves by `steps` whole steps, chosen by `source`.
     Target scroll_by_steps(QWidget* source, int steps);
 
+    StepRule step_rule() const { return m_rule; }
+    void set_step_rule(StepRule rule) { m_rule = rule; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
