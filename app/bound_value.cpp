@@ -55,8 +55,11 @@ void BoundValue::bind(QLineEdit* entry)
             entry->setText(get());
         }
     });
-    QObject::connect(entry, &QLineEdit::textEdited, entry, [this, entry](const QString& text) {
-        write(text, truth_of_text(text), entry);
+    // Every change of the entry's text, typed, pasted or undone, reaches the value.
+    QObject::connect(entry, &QLineEdit::textChanged, entry, [this, entry](const QString& text) {
+        if (text != get()) {
+            write(text, truth_of_text(text), entry);
+        }
     });
 }
 
