@@ -650,7 +650,11 @@ private Q_SLOTS:
         cursor.setPosition(0);
         cursor.setPosition(4, QTextCursor::KeepAnchor);
         w.log_text->setTextCursor(cursor);
+        // Pending work that is not user input runs before the append returns.
+        bool idle_work_ran = false;
+        QMetaObject::invokeMethod(&w, [&] { idle_work_ran = true; }, Qt::QueuedConnection);
         w._append_log(u"two\nlines"_s);
+        QVERIFY(idle_work_ran);
         QVERIFY(log().endsWith(u"line 199\ntwo\nlines\n"_s));
         QVERIFY(log().startsWith(u"line 0\n"_s));
         QCOMPARE(w.log_text->textCursor().selectedText(), u"line"_s);
