@@ -63,7 +63,12 @@ public:
     Target scroll_by_steps(QWidget* source, int steps);
 
     StepRule step_rule() const { return m_rule; }
-    void set_step_rule(StepRule rule) { m_rule = rule; }
+    // A new rule also drops any part of a notch counted so far.
+    void set_step_rule(StepRule rule)
+    {
+        m_rule = rule;
+        m_partial_delta = 0;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

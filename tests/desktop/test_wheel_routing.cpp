@@ -1,0 +1,401 @@
+#include "app/tessoran_app.h"
+#include "app/wheel_router.h"
+#include "state/state_files.h"
+#include "tests/support/temp_tree.h"
+#include "widgets/tooltip.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Turns the wheel over the middle of `target`. The event goes to the native
+// window, as the window system delivers it, and takes Qt's own path from
+// there to the widget under the pointer.
+bool turn_wheel(QWidget* target, int delta)
+{
+    QWidget* window = target->window();
+    const QPoint local = target->mapTo(window, target->rect().center());
+    QWidget* under = window->childAt(local);
+    if (!under || !wheel::widget_is_descendant(under, target)) {
+        qWarning() << "pointer would not be over" << target->objectName() << "but over" << under << local
+                   << window->size() << target->size() << target->mapTo(window, QPoint(0, 0));
+        return false;
+    }
+    QWheelEvent event(QPointF(local), QPointF(target->mapToGlobal(target->rect().center())), QPoint(),
+                      QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window->windowHandle(), &event);
+    QCoreApplication::processEvents();
+    return true;
+}
+
+void set_middle(QScrollBar* bar)
+{
+    bar->setValue((bar->minimum() + bar->maximum()) / 2);
+}
+
+} // namespace
+
+class WheelRoutingTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void wheel_step_data();
+    void wheel_step();
+    void routing_data();
+    void routing();
+    void list_at_its_end_still_takes_the_wheel();
+    void partial_turns_add_up();
+    void handler_rows_data();
+    void handler_rows();
+    void other_windows_take_no_routing();
+    void widget_is_descendant();
+    void installed_once();
+
+private:
+    QWidget* target(const QString& name);
+    void show_on_page(QWidget* widget);
+    QScrollBar* log_bar() const { return m_window->log_text->verticalScrollBar(); }
+    QScrollBar* list_bar() const { return m_window->_subfolder_list_frame->verticalScrollBar(); }
+    QScrollBar* page_bar() const { return m_window->_main_scroll_frame->verticalScrollBar(); }
+    struct Moves
+    {
+        int log, list, page;
+    };
+    Moves positions() const { return {log_bar()->value(), list_bar()->value(), page_bar()->value()}; }
+
+    QTemporaryDir m_root;
+    TessoranApp* m_window = nullptr;
+};
+
+void WheelRoutingTest::initTestCase()
+{
+    state::store_disclaimer_acknowledged(); // no notice in the way
+    QStringList folders;
+    for (int i = 0; i < 60; ++i)
+        folders << u"Material_%1/"_s.arg(i, 2, 10, QLatin1Char('0'));
+    tests::make_tree(m_root.path(), folders);
+
+    m_window = new TessoranApp;
+    m_window->root_dir_var->set(m_root.path());
+    m_window->_refresh_subfolder_list();
+    QStringList lines;
+    for (int i = 0; i < 400; ++i)
+        lines << u"[INFO] line %1"_s.arg(i);
+    m_window->log_text->setPlainText(lines.join(u'\n'));
+    m_window->resize(800, 500);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QTest::qWait(150);
+    QVERIFY(m_window->_mousewheel_binding_added);
+    m_window->_wheel_router->set_step_rule(wheel::StepRule::Quotient);
+    // Every area has room to move both ways.
+    QVERIFY(log_bar()->maximum() > 200);
+    QVERIFY(list_bar()->maximum() > 400);
+    QVERIFY(page_bar()->maximum() > 200);
+}
+
+void WheelRoutingTest::cleanupTestCase()
+{
+    delete m_window;
+}
+
+void WheelRoutingTest::init()
+{
+    // Also drops any part of a notch left from the last case.
+    m_window->_wheel_router->set_step_rule(wheel::StepRule::Quotient);
+    set_middle(log_bar());
+    set_middle(list_bar());
+    set_middle(page_bar());
+}
+
+// Scrolls the page so that the middle of `widget` is well inside the window.
+void WheelRoutingTest::show_on_page(QWidget* widget)
+{
+    QScrollArea* page = m_window->_main_scroll_frame;
+    const QPoint middle = widget->mapTo(page->widget(), widget->rect().center());
+    page->ensureVisible(middle.x(), middle.y(), 50, 100);
+}
+
+QWidget* WheelRoutingTest::target(const QString& name)
+{
+    if (name == u"log"_s) {
+        show_on_page(m_window->log_text);
+        return m_window->log_text->viewport();
+    }
+    if (name == u"check box"_s) {
+        // A row wholly inside the visible part of the list area.
+        show_on_page(m_window->_subfolder_list_frame);
+        QWidget* viewport = m_window->_subfolder_list_frame->viewport();
+        const auto rows = m_window->_subfolder_list_frame->widget()->findChildren<QCheckBox*>();
+        for (QCheckBox* row : rows) {
+            if (viewport->rect().contains(QRect(row->mapTo(viewport, QPoint(0, 0)), row->size())))
+                return row;
+        }
+        return nullptr;
+    }
+    QWidget* widget = m_window->findChild<QWidget*>(name);
+    if (widget)
+        show_on_page(widget);
+    return widget;
+}
+
+void WheelRoutingTest::wheel_step_data()
+{
+    QTest::addColumn<wheel::StepRule>("rule");
+    QTest::addColumn<int>("button"); // 0: none
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<int>("step");
+
+    const auto q = wheel::StepRule::Quotient;
+    const auto mac = wheel::StepRule::SignOnly;
+    QTest::newRow("notch up") << q << 0 << 120 << -1;
+    QTest::newRow("notch down") << q << 0 << -120 << 1;
+    QTest::newRow("two notches") << q << 0 << 240 << -2;
+    QTest::newRow("three notches") << q << 0 << 360 << -3;
+    QTest::newRow("one and a half truncates") << q << 0 << 180 << -1;
+    QTest::newRow("one and a half down truncates") << q << 0 << -180 << 1;
+    QTest::newRow("half notch") << q << 0 << 60 << 0;
+    QTest::newRow("just short down") << q << 0 << -119 << 0;
+    QTest::newRow("no delta") << q << 0 << 0 << 0;
+    QTest::newRow("button 4 ignores the delta") << q << 4 << -600 << -1;
+    QTest::newRow("button 5 ignores the delta") << q << 5 << 0 << 1;
+    QTest::newRow("other button reads the delta") << q << 1 << 120 << -1;
+    QTest::newRow("mac small up") << mac << 0 << 1 << -1;
+    QTest::newRow("mac small down") << mac << 0 << -1 << 1;
+    QTest::newRow("mac size does not count") << mac << 0 << 720 << -1;
+    QTest::newRow("mac no delta") << mac << 0 << 0 << 0;
+    QTest::newRow("mac button 5") << mac << 5 << 3 << 1;
+}
+
+void WheelRoutingTest::wheel_step()
+{
+    QFETCH(wheel::StepRule, rule);
+    QFETCH(int, button);
+    QFETCH(int, delta);
+    QFETCH(int, step);
+    QCOMPARE(wheel::wheel_step(rule, button ? std::optional<int>(button) : std::nullopt, delta), step);
+}
+
+void WheelRoutingTest::routing_data()
+{
+    QTest::addColumn<bool>("mac_rule");
+    QTest::addColumn<QString>("over");
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<QString>("area"); // the one area that moves, or "none"
+    QTest::addColumn<int>("units");    // signed scroll units of that area
+
+    QTest::newRow("log, notch up") << false << u"log"_s << 120 << u"log"_s << -30;
+    QTest::newRow("log, notch down") << false << u"log"_s << -120 << u"log"_s << 30;
+    QTest::newRow("log, three notches up") << false << u"log"_s << 360 << u"log"_s << -90;
+    QTest::newRow("log, one and a half down") << false << u"log"_s << -180 << u"log"_s << 30;
+    QTest::newRow("log, half notch") << false << u"log"_s << 60 << u"none"_s << 0;
+    QTest::newRow("log, just short of a notch") << false << u"log"_s << -119 << u"none"_s << 0;
+    QTest::newRow("log, mac small up") << true << u"log"_s << 1 << u"log"_s << -30;
+    QTest::newRow("log, mac small down") << true << u"log"_s << -1 << u"log"_s << 30;
+    QTest::newRow("check box, notch down") << false << u"check box"_s << -120 << u"list"_s << 30;
+    QTest::newRow("check box, mac up") << true << u"check box"_s << 3 << u"list"_s << -30;
+    QTest::newRow("entry") << false << u"path_entry"_s << -120 << u"page"_s << 30;
+    QTest::newRow("button") << false << u"browse_btn"_s << -120 << u"page"_s << 30;
+    QTest::newRow("header label") << false << u"notice_label"_s << -240 << u"page"_s << 60;
+    QTest::newRow("panel heading") << false << u"options_label"_s << -120 << u"page"_s << 30;
+    QTest::newRow("radio button") << false << u"mode1_radio"_s << 120 << u"page"_s << -30;
+    QTest::newRow("footer") << false << u"footer"_s << 120 << u"page"_s << -30;
+    QTest::newRow("log's vertical bar") << false << u"scrollbar_y"_s << -120 << u"page"_s << 30;
+    QTest::newRow("log's horizontal bar") << false << u"scrollbar_x"_s << 120 << u"page"_s << -30;
+    QTest::newRow("page, mac down") << true << u"path_entry"_s << -5 << u"page"_s << 30;
+}
+
+void WheelRoutingTest::routing()
+{
+    QFETCH(bool, mac_rule);
+    QFETCH(QString, over);
+    QFETCH(int, delta);
+    QFETCH(QString, area);
+    QFETCH(int, units);
+    if (mac_rule)
+        m_window->_wheel_router->set_step_rule(wheel::StepRule::SignOnly);
+    QWidget* widget = target(over);
+    QVERIFY2(widget, qPrintable(over));
+    const Moves before = positions();
+    QVERIFY(turn_wheel(widget, delta));
+    const Moves after = positions();
+
+    const int frame_unit = wheel::FRAME_SCROLL_INCREMENT;
+    QCOMPARE(after.log - before.log, area == u"log"_s ? units : 0);
+    QCOMPARE(after.list - before.list, area == u"list"_s ? units * frame_unit : 0);
+    // The page may meet its end; it must still have moved toward it.
+    const int page_target =
+        std::clamp(before.page + (area == u"page"_s ? units * frame_unit : 0), page_bar()->minimum(),
+                   page_bar()->maximum());
+    QCOMPARE(after.page, page_target);
+    if (area == u"page"_s)
+        QVERIFY(after.page != before.page);
+}
+
+void WheelRoutingTest::list_at_its_end_still_takes_the_wheel()
+{
+    list_bar()->setValue(list_bar()->maximum());
+    QWidget* row = target(u"check box"_s);
+    QVERIFY(row);
+    const Moves before = positions();
+    QVERIFY(turn_wheel(row, -120));
+    const Moves after = positions();
+    QCOMPARE(after.list, list_bar()->maximum());
+    QCOMPARE(after.page, before.page);
+    QCOMPARE(after.log, before.log);
+}
+
+void WheelRoutingTest::partial_turns_add_up()
+{
+    // A high-resolution wheel reports one notch in parts.
+    QWidget* log = target(u"log"_s);
+    int start = log_bar()->value();
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(turn_wheel(log, -30));
+    QCOMPARE(log_bar()->value() - start, 30);
+
+    // Turning back drops the part turned so far the other way.
+    QTest::qWait(450);
+    start = log_bar()->value();
+    QVERIFY(turn_wheel(log, 90));
+    QVERIFY(turn_wheel(log, -60));
+    QCOMPARE(log_bar()->value(), start);
+    QVERIFY(turn_wheel(log, -60));
+    QCOMPARE(log_bar()->value() - start, 30);
+
+    // A part left over from a while ago does not count.
+    QTest::qWait(450);
+    start = log_bar()->value();
+    QVERIFY(turn_wheel(log, 60));
+    QTest::qWait(450);
+    QVERIFY(turn_wheel(log, 60));
+    QCOMPARE(log_bar()->value(), start);
+}
+
+void WheelRoutingTest::handler_rows_data()
+{
+    QTest::addColumn<QString>("over"); // empty: the source cannot be told
+    QTest::addColumn<int>("button");
+    QTest::addColumn<int>("delta");
+    QTest::addColumn<QString>("area");
+    QTest::addColumn<int>("units");
+
+    QTest::newRow("X11 button 4 over the log") << u"log"_s << 4 << 0 << u"log"_s << -30;
+    QTest::newRow("X11 button 5 over a check box") << u"check box"_s << 5 << 0 << u"list"_s << 30;
+    QTest::newRow("X11 button 5 over an entry") << u"path_entry"_s << 5 << 0 << u"page"_s << 30;
+    QTest::newRow("unknown source scrolls the page") << QString() << 0 << -120 << u"page"_s << 30;
+    QTest::newRow("the log box itself") << u"log_text"_s << 0 << 240 << u"log"_s << -60;
+}
+
+void WheelRoutingTest::handler_rows()
+{
+    QFETCH(QString, over);
+    QFETCH(int, button);
+    QFETCH(int, delta);
+    QFETCH(QString, area);
+    QFETCH(int, units);
+    QWidget* source = over.isEmpty() ? nullptr : target(over);
+    QVERIFY(over.isEmpty() || source);
+    const Moves before = positions();
+    m_window->_on_global_mousewheel(source, button ? std::optional<int>(button) : std::nullopt, delta);
+    const Moves after = positions();
+    const int frame_unit = wheel::FRAME_SCROLL_INCREMENT;
+    QCOMPARE(after.log - before.log, area == u"log"_s ? units : 0);
+    QCOMPARE(after.list - before.list, area == u"list"_s ? units * frame_unit : 0);
+    QCOMPARE(after.page, std::clamp(before.page + (area == u"page"_s ? units * frame_unit : 0),
+                                    page_bar()->minimum(), page_bar()->maximum()));
+    if (area == u"page"_s)
+        QVERIFY(after.page != before.page);
+}
+
+void WheelRoutingTest::other_windows_take_no_routing()
+{
+    // A hint pop-up of the window's own controls.
+    Tooltip* hint = m_window->_tooltips.front().get();
+    QWidget* control = hint->widget();
+    show_on_page(control);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(control, &enter);
+    QTRY_VERIFY(hint->tip_window() != nullptr);
+    QWidget* tip = hint->tip_window();
+    QVERIFY(tip->window() != m_window);
+    QTest::qWait(50);
+    Moves before = positions();
+    QVERIFY(turn_wheel(tip, -120));
+    QVERIFY(turn_wheel(tip->findChild<QLabel*>() ? tip->findChild<QLabel*>() : tip, 120));
+    Moves after = positions();
+    QCOMPARE(after.page, before.page);
+    QCOMPARE(after.list, before.list);
+    QCOMPARE(after.log, before.log);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(control, &leave);
+
+    // A dialog owned by the window, like the first-run notice, keeps its own wheel.
+    QDialog dialog(m_window);
+    auto* text = new QPlainTextEdit(&dialog);
+    (new QVBoxLayout(&dialog))->addWidget(text);
+    QStringList lines;
+    for (int i = 0; i < 200; ++i)
+        lines << QString::number(i);
+    text->setPlainText(lines.join(u'\n'));
+    dialog.resize(300, 200);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    before = positions();
+    QVERIFY(turn_wheel(text->viewport(), -120));
+    after = positions();
+    QCOMPARE(after.page, before.page);
+    QCOMPARE(after.list, before.list);
+    QCOMPARE(after.log, before.log);
+    QVERIFY(text->verticalScrollBar()->value() > 0); // its own scrolling still works
+}
+
+void WheelRoutingTest::widget_is_descendant()
+{
+    QWidget* list = m_window->_subfolder_list_frame;
+    QWidget* row = target(u"check box"_s);
+    QVERIFY(row);
+    QVERIFY(TessoranApp::_widget_is_descendant(list, list));
+    QVERIFY(TessoranApp::_widget_is_descendant(row, list));
+    QVERIFY(TessoranApp::_widget_is_descendant(row, m_window));
+    QVERIFY(!TessoranApp::_widget_is_descendant(list, row));
+    QVERIFY(!TessoranApp::_widget_is_descendant(m_window->log_text, list));
+    QVERIFY(!TessoranApp::_widget_is_descendant(nullptr, list));
+    QWidget stranger;
+    QVERIFY(!TessoranApp::_widget_is_descendant(&stranger, m_window));
+}
+
+void WheelRoutingTest::installed_once()
+{
+    wheel::Router* router = m_window->_wheel_router;
+    m_window->_setup_mousewheel_scrolling();
+    QCOMPARE(m_window->_wheel_router, router);
+    // One notch still moves once, not once per installation.
+    const int before = log_bar()->value();
+    QVERIFY(turn_wheel(target(u"log"_s), -120));
+    QCOMPARE(log_bar()->value() - before, 30);
+}
+
+QTEST_MAIN(WheelRoutingTest)
+#include "test_wheel_routing.moc"
