@@ -7,14 +7,12 @@
 BoundValue::BoundValue(const QString& text)
     : m_is_bool(false)
     , m_text(text)
-{
-}
+{}
 
 BoundValue::BoundValue(bool truth)
     : m_is_bool(true)
     , m_truth(truth)
-{
-}
+{}
 
 QString BoundValue::get() const
 {
@@ -89,9 +87,8 @@ void BoundValue::bind(QRadioButton* radio, const QString& value)
             radio->setAutoExclusive(true);
         }
     });
-    QObject::connect(radio, &QAbstractButton::clicked, radio, [this, value] {
-        write(value, truth_of_text(value), nullptr);
-    });
+    QObject::connect(radio, &QAbstractButton::clicked, radio,
+                     [this, value] { write(value, truth_of_text(value), nullptr); });
 }
 
 void BoundValue::set_observer(std::function<void()> observer)

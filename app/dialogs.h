@@ -58,8 +58,7 @@ class WindowPrompter : public commands::Prompter
 public:
     explicit WindowPrompter(QWidget* parent)
         : m_parent(parent)
-    {
-    }
+    {}
     void show_error(const QString& title, const QString& text) override;
     void show_warning(const QString& title, const QString& text) override;
     bool ask_yes_no(const QString& title, const QString& text) override;

@@ -3,13 +3,12 @@
 #include <QGuiApplication>
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #endif
 
 namespace platform_check {
@@ -37,8 +36,8 @@ QString requested_platform(int argc, char** argv)
 
 Problem problem_for(const QString& platform)
 {
-    const QString package =
-        platform.startsWith(QStringLiteral("wayland")) ? QStringLiteral("qt6-wayland") : QStringLiteral("libqt6gui6");
+    const QString package = platform.startsWith(QStringLiteral("wayland")) ? QStringLiteral("qt6-wayland")
+                                                                           : QStringLiteral("libqt6gui6");
     return {package, QStringLiteral("sudo apt install %1").arg(package)};
 }
 

@@ -121,7 +121,8 @@ QLabel* make_label(QWidget* parent, const QString& name, const QString& text, co
     return label;
 }
 
-QLineEdit* make_entry(QWidget* parent, const QString& name, BoundValue& value, const QFont& font, int width = 0)
+QLineEdit*
+make_entry(QWidget* parent, const QString& name, BoundValue& value, const QFont& font, int width = 0)
 {
     auto* entry = new QLineEdit(parent);
     entry->setObjectName(name);
@@ -136,7 +137,8 @@ QLineEdit* make_entry(QWidget* parent, const QString& name, BoundValue& value, c
 }
 
 // The outlined button: accent text and border on the page colour.
-QPushButton* make_button(QWidget* parent, const QString& name, const QString& text, std::function<void()> command)
+QPushButton*
+make_button(QWidget* parent, const QString& name, const QString& text, std::function<void()> command)
 {
     auto* button = new QPushButton(literal(text), parent);
     button->setObjectName(name);
@@ -337,7 +339,8 @@ void TessoranApp::_create_widgets()
     // 3. "Root folder" panel.
     auto* path_frame = make_panel(main_frame, QStringLiteral("path_frame"));
     auto* path_column = column_layout(path_frame);
-    stack(path_column, make_label(path_frame, QStringLiteral("path_label"), QStringLiteral("Root folder"), header),
+    stack(path_column,
+          make_label(path_frame, QStringLiteral("path_label"), QStringLiteral("Root folder"), header),
           {8, 8, 6, 2}, true);
 
     auto* path_row = make_row(path_frame, QStringLiteral("path_row"));
@@ -346,7 +349,8 @@ void TessoranApp::_create_widgets()
     _path_entry->installEventFilter(this);
     connect(_path_entry, &QLineEdit::returnPressed, this, &TessoranApp::_refresh_subfolder_list);
     line_up(path_row_layout, _path_entry, 0, 8, 1);
-    hint(_path_entry, QStringLiteral("Folder that contains all variant subfolders (one material per subfolder)."));
+    hint(_path_entry,
+         QStringLiteral("Folder that contains all variant subfolders (one material per subfolder)."));
     auto* browse_btn = make_button(path_row, QStringLiteral("browse_btn"), QStringLiteral("Browse..."),
                                    [this] { _on_browse_root(); });
     line_up(path_row_layout, browse_btn);
@@ -355,16 +359,18 @@ void TessoranApp::_create_widgets()
 
     auto* subheader_row = make_row(path_frame, QStringLiteral("subheader_row"));
     auto* subheader_layout = row_layout(subheader_row);
-    auto* sub_label = make_label(subheader_row, QStringLiteral("sub_label"), QStringLiteral("Subfolders to process"),
-                                 base);
+    auto* sub_label =
+        make_label(subheader_row, QStringLiteral("sub_label"), QStringLiteral("Subfolders to process"), base);
     line_up(subheader_layout, sub_label);
-    hint(sub_label, QStringLiteral("Choose which material subfolders to include. By default, all are selected."));
+    hint(sub_label,
+         QStringLiteral("Choose which material subfolders to include. By default, all are selected."));
     subheader_layout->addStretch(1);
     // Packed from the right: "Select None" at the edge, "Select All" to its left.
-    auto* select_none_btn = make_button(subheader_row, QStringLiteral("select_none_btn"),
-                                        QStringLiteral("Select None"), [this] { _on_select_none_subfolders(); });
-    auto* select_all_btn = make_button(subheader_row, QStringLiteral("select_all_btn"), QStringLiteral("Select All"),
-                                       [this] { _on_select_all_subfolders(); });
+    auto* select_none_btn =
+        make_button(subheader_row, QStringLiteral("select_none_btn"), QStringLiteral("Select None"),
+                    [this] { _on_select_none_subfolders(); });
+    auto* select_all_btn = make_button(subheader_row, QStringLiteral("select_all_btn"),
+                                       QStringLiteral("Select All"), [this] { _on_select_all_subfolders(); });
     line_up(subheader_layout, select_all_btn, 4, 0);
     line_up(subheader_layout, select_none_btn, 4, 0);
     stack(path_column, subheader_row, {8, 8, 0, 2});
@@ -396,7 +402,8 @@ void TessoranApp::_create_widgets()
 
     auto* naming_frame = make_row(options_frame, QStringLiteral("naming_frame"));
     auto* naming_column = column_layout(naming_frame);
-    auto* mode1_radio = new QRadioButton(literal(QStringLiteral("Use Category + Subcategory pattern")), naming_frame);
+    auto* mode1_radio =
+        new QRadioButton(literal(QStringLiteral("Use Category + Subcategory pattern")), naming_frame);
     mode1_radio->setObjectName(QStringLiteral("mode1_radio"));
     mode1_radio->setFont(base);
     naming_mode_var->bind(mode1_radio, engine::MODE_CATEGORY_SUBCATEGORY);
@@ -404,23 +411,27 @@ void TessoranApp::_create_widgets()
     hint(mode1_radio, QStringLiteral("Classic pattern: Category_Subcategory_XX (e.g. Metal_Rusty_01)."));
     stack(naming_column,
           make_label(naming_frame, QStringLiteral("mode1_hint"),
-                     QStringLiteral("Rename to Category_Subcategory_XX (e.g. Metal_Rusty_01, Metal_Rusty_02, etc..)."),
+                     QStringLiteral(
+                         "Rename to Category_Subcategory_XX (e.g. Metal_Rusty_01, Metal_Rusty_02, etc..)."),
                      small),
           {28, 0, 0, 2}, true);
 
     auto* row1 = make_row(naming_frame, QStringLiteral("row1"));
     auto* row1_layout = row_layout(row1);
-    line_up(row1_layout, make_label(row1, QStringLiteral("cat_label"), QStringLiteral("Category (first part):"), base));
+    line_up(row1_layout,
+            make_label(row1, QStringLiteral("cat_label"), QStringLiteral("Category (first part):"), base));
     auto* category_entry = make_entry(row1, QStringLiteral("category_entry"), *category_var, base, 180);
     line_up(row1_layout, category_entry, 4, 16);
     hint(category_entry,
          QStringLiteral("Main category, e.g. Metal, Wood, Fabric. Used as the first part of the name."));
-    line_up(row1_layout,
-            make_label(row1, QStringLiteral("subcat_label"), QStringLiteral("Subcategory (second part):"), base));
-    auto* subcategory_entry = make_entry(row1, QStringLiteral("subcategory_entry"), *subcategory_var, base, 180);
+    line_up(row1_layout, make_label(row1, QStringLiteral("subcat_label"),
+                                    QStringLiteral("Subcategory (second part):"), base));
+    auto* subcategory_entry =
+        make_entry(row1, QStringLiteral("subcategory_entry"), *subcategory_var, base, 180);
     line_up(row1_layout, subcategory_entry, 4, 0);
-    hint(subcategory_entry,
-         QStringLiteral("Subcategory or style, e.g. Rusty, Old, Suede. Used as the second part of the name."));
+    hint(
+        subcategory_entry,
+        QStringLiteral("Subcategory or style, e.g. Rusty, Old, Suede. Used as the second part of the name."));
     row1_layout->addStretch(1);
     stack(naming_column, row1, {28, 0, 0, 4});
 
@@ -431,7 +442,8 @@ void TessoranApp::_create_widgets()
     naming_mode_var->bind(mode2_radio, engine::MODE_GROUP_EXISTING);
     stack(naming_column, mode2_radio, {0, 0, 4, 0}, true);
     hint(mode2_radio,
-         QStringLiteral("Group folders by cleaned versions of their current names and number within each group."));
+         QStringLiteral(
+             "Group folders by cleaned versions of their current names and number within each group."));
     stack(naming_column,
           make_label(naming_frame, QStringLiteral("mode2_hint"),
                      QStringLiteral("Keep chosen words from current names and number per group "
@@ -445,7 +457,8 @@ void TessoranApp::_create_widgets()
     auto* tokens_row1_layout = row_layout(tokens_row1);
     line_up(tokens_row1_layout, make_label(tokens_row1, QStringLiteral("remove_label"),
                                            QStringLiteral("Remove tokens (comma-separated):"), base));
-    auto* remove_entry = make_entry(tokens_row1, QStringLiteral("remove_entry"), *remove_tokens_var, small, 260);
+    auto* remove_entry =
+        make_entry(tokens_row1, QStringLiteral("remove_entry"), *remove_tokens_var, small, 260);
     line_up(tokens_row1_layout, remove_entry, 4, 0);
     hint(remove_entry, QStringLiteral("Words to strip from existing folder names before grouping.\n"
                                       "Comma-separated, case-insensitive (e.g. Tiles, Vol1, Vol2)."));
@@ -453,9 +466,10 @@ void TessoranApp::_create_widgets()
     stack(tokens_column, tokens_row1, {0, 0, 0, 2});
     auto* tokens_row2 = make_row(tokens_frame, QStringLiteral("tokens_row2"));
     auto* tokens_row2_layout = row_layout(tokens_row2);
-    line_up(tokens_row2_layout,
-            make_label(tokens_row2, QStringLiteral("base_label"), QStringLiteral("Base tokens from left:"), base));
-    auto* base_entry = make_entry(tokens_row2, QStringLiteral("base_entry"), *base_tokens_left_var, small, 60);
+    line_up(tokens_row2_layout, make_label(tokens_row2, QStringLiteral("base_label"),
+                                           QStringLiteral("Base tokens from left:"), base));
+    auto* base_entry =
+        make_entry(tokens_row2, QStringLiteral("base_entry"), *base_tokens_left_var, small, 60);
     line_up(tokens_row2_layout, base_entry, 4, 0);
     hint(base_entry, QStringLiteral("How many cleaned tokens from the LEFT form the base name.\n"
                                     "Example: 2 \u21D2 Metal_Corroded, 3 \u21D2 Metal_Corroded_Large."));
@@ -467,7 +481,8 @@ void TessoranApp::_create_widgets()
 
     auto* row2 = make_row(options_frame, QStringLiteral("row2"));
     auto* row2_layout = row_layout(row2);
-    line_up(row2_layout, make_label(row2, QStringLiteral("start_label"), QStringLiteral("Start index:"), base));
+    line_up(row2_layout,
+            make_label(row2, QStringLiteral("start_label"), QStringLiteral("Start index:"), base));
     auto* start_entry = make_entry(row2, QStringLiteral("start_entry"), *start_index_var, base, 70);
     line_up(row2_layout, start_entry, 4, 16);
     hint(start_entry, QStringLiteral("Number to start counting subfolders from (1 \u2192 ..._01)."));
@@ -489,13 +504,15 @@ void TessoranApp::_create_widgets()
     line_up(row3_layout, rename_folders_cb, 0, 20);
     hint(rename_folders_cb,
          QStringLiteral("If enabled, subfolder names will be rewritten using the selected naming mode."));
-    auto* rename_files_cb = new QCheckBox(literal(QStringLiteral("Rename texture files inside each subfolder")), row3);
+    auto* rename_files_cb =
+        new QCheckBox(literal(QStringLiteral("Rename texture files inside each subfolder")), row3);
     rename_files_cb->setObjectName(QStringLiteral("rename_files_cb"));
     rename_files_cb->setFont(base);
     rename_files_var->bind(rename_files_cb);
     line_up(row3_layout, rename_files_cb);
-    hint(rename_files_cb, QStringLiteral("If enabled, texture files inside each subfolder will be renamed to match "
-                                         "the folder name and map type."));
+    hint(rename_files_cb,
+         QStringLiteral("If enabled, texture files inside each subfolder will be renamed to match "
+                        "the folder name and map type."));
     row3_layout->addStretch(1);
     stack(options_column, row3, {8, 8, 4, 8});
     stack(main_column, options_frame, {0, 0, 0, 10});
@@ -507,19 +524,20 @@ void TessoranApp::_create_widgets()
     // 7. Actions row.
     auto* actions_frame = make_row(main_frame, QStringLiteral("actions_frame"));
     auto* actions_layout = row_layout(actions_frame);
-    auto* preview_btn = make_button(actions_frame, QStringLiteral("preview_btn"), QStringLiteral("Preview changes"),
-                                    [this] { _on_preview(); });
+    auto* preview_btn = make_button(actions_frame, QStringLiteral("preview_btn"),
+                                    QStringLiteral("Preview changes"), [this] { _on_preview(); });
     line_up(actions_layout, preview_btn, 0, 6);
     hint(preview_btn, QStringLiteral("Show what would be renamed without making changes."));
     auto* run_btn = make_button(actions_frame, QStringLiteral("run_btn"), QStringLiteral("Apply changes"),
                                 [this] { _on_apply(); });
     line_up(actions_layout, run_btn, 6, 6);
     hint(run_btn, QStringLiteral("Apply the renaming operations using the current settings."));
-    auto* cleanup_btn = make_button(actions_frame, QStringLiteral("cleanup_btn"), QStringLiteral("Cleanup folders"),
-                                    [this] { _on_cleanup(); });
+    auto* cleanup_btn = make_button(actions_frame, QStringLiteral("cleanup_btn"),
+                                    QStringLiteral("Cleanup folders"), [this] { _on_cleanup(); });
     line_up(actions_layout, cleanup_btn, 6, 6);
-    hint(cleanup_btn, QStringLiteral("Move non-image files and nested subfolders in the variant folders to the "
-                                     "system Recycle Bin / Trash."));
+    hint(cleanup_btn,
+         QStringLiteral("Move non-image files and nested subfolders in the variant folders to the "
+                        "system Recycle Bin / Trash."));
     auto* clear_btn = make_button(actions_frame, QStringLiteral("clear_btn"), QStringLiteral("Clear log"),
                                   [this] { _on_clear_log(); });
     line_up(actions_layout, clear_btn, 6, 6);
@@ -530,7 +548,8 @@ void TessoranApp::_create_widgets()
     // 8. "Log / Preview" panel.
     auto* log_frame = make_panel(main_frame, QStringLiteral("log_frame"));
     auto* log_column = column_layout(log_frame);
-    stack(log_column, make_label(log_frame, QStringLiteral("log_label"), QStringLiteral("Log / Preview"), header),
+    stack(log_column,
+          make_label(log_frame, QStringLiteral("log_label"), QStringLiteral("Log / Preview"), header),
           {8, 8, 6, 0}, true);
     auto* log_inner = make_row(log_frame, QStringLiteral("log_inner"));
     auto* log_inner_layout = row_layout(log_inner);
@@ -575,10 +594,10 @@ void TessoranApp::_create_widgets()
     stack(main_column, log_frame, {}, false, 1);
 
     // 9. Footer.
-    auto* footer = make_label(main_frame, QStringLiteral("footer"),
-                              QStringLiteral("%1 v%2  \u2013  Cross-platform texture renaming utility")
-                                  .arg(APP_NAME, APP_VERSION),
-                              base);
+    auto* footer = make_label(
+        main_frame, QStringLiteral("footer"),
+        QStringLiteral("%1 v%2  \u2013  Cross-platform texture renaming utility").arg(APP_NAME, APP_VERSION),
+        base);
     stack(main_column, footer, {0, 0, 4, 0});
 
     _main_scroll_frame->setWidget(page);
@@ -766,6 +785,7 @@ void TessoranApp::_on_cleanup()
 {
     dialogs::WindowPrompter prompter(this);
     commands::run_cleanup(
-        root_dir_var->get(), prompter, [this](const engine::Path& root) { return _get_selected_subfolders(root); },
-        *_trash, [this](const QString& line) { _append_log(line); });
+        root_dir_var->get(), prompter,
+        [this](const engine::Path& root) { return _get_selected_subfolders(root); }, *_trash,
+        [this](const QString& line) { _append_log(line); });
 }

@@ -41,8 +41,8 @@ class Router;
 
 inline const QString APP_NAME = QStringLiteral("Pellucar - Tessoran");
 inline const QString APP_VERSION = QStringLiteral("1.0.0");
-inline const QString APP_NOTICE =
-    QStringLiteral("Free texture-library renaming utility by Pellucar. Keep a backup before applying changes.");
+inline const QString APP_NOTICE = QStringLiteral(
+    "Free texture-library renaming utility by Pellucar. Keep a backup before applying changes.");
 inline const QString APP_WEBSITE = QStringLiteral("https://pellucar.github.io/tessoran/");
 
 inline constexpr int MIN_W = 800;

@@ -27,8 +27,7 @@ class DarkStyle : public QProxyStyle
 public:
     DarkStyle()
         : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
-    {
-    }
+    {}
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
     {
@@ -216,8 +215,8 @@ QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 QScrollBar#page_scrollbar:vertical { width: 12px; background: %1; }
 )");
-    return sheet.arg(colors::bg_main.name(), colors::bg_panel.name(), colors::fg_text.name(), colors::accent.name(),
-                     colors::secondary.name());
+    return sheet.arg(colors::bg_main.name(), colors::bg_panel.name(), colors::fg_text.name(),
+                     colors::accent.name(), colors::secondary.name());
 }
 
 } // namespace theme

@@ -26,7 +26,6 @@
 #include <QUrl>
 
 #include <memory>
-
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -67,8 +66,7 @@ private:
         return *m_window;
     }
 
-    template <typename T>
-    T* find(const QString& name)
+    template <typename T> T* find(const QString& name)
     {
         auto* widget = m_window->findChild<T*>(name);
         [&] { QVERIFY2(widget != nullptr, qPrintable(name)); }();
@@ -162,7 +160,8 @@ private Q_SLOTS:
         QCOMPARE(w.log_text->lineWrapMode(), QPlainTextEdit::NoWrap);
         QCOMPARE(find<QLabel>(u"footer"_s)->text(),
                  u"Pellucar - Tessoran v1.0.0  \u2013  Cross-platform texture renaming utility"_s);
-        QCOMPARE(unescape(find<QRadioButton>(u"mode2_radio"_s)->text()), u"Group & number by existing folder names"_s);
+        QCOMPARE(unescape(find<QRadioButton>(u"mode2_radio"_s)->text()),
+                 u"Group & number by existing folder names"_s);
     }
 
     void hints_on_exactly_seventeen_controls_in_order()
@@ -177,8 +176,8 @@ private Q_SLOTS:
         QCOMPARE(hinted, (QStringList{u"path_entry"_s, u"browse_btn"_s, u"sub_label"_s, u"mode1_radio"_s,
                                       u"category_entry"_s, u"subcategory_entry"_s, u"mode2_radio"_s,
                                       u"remove_entry"_s, u"base_entry"_s, u"start_entry"_s, u"width_entry"_s,
-                                      u"rename_folders_cb"_s, u"rename_files_cb"_s, u"preview_btn"_s, u"run_btn"_s,
-                                      u"cleanup_btn"_s, u"clear_btn"_s}));
+                                      u"rename_folders_cb"_s, u"rename_files_cb"_s, u"preview_btn"_s,
+                                      u"run_btn"_s, u"cleanup_btn"_s, u"clear_btn"_s}));
         // Qt's own tooltips stay off: a second hint would cover the first.
         const auto all = w.findChildren<QWidget*>();
         for (const QWidget* widget : all) {
@@ -230,18 +229,21 @@ private Q_SLOTS:
 
         QTest::newRow("only spaces") << QStringList() << u"<abs>   "_s << u"No root folder selected."_s
                                      << QStringList();
-        QTest::newRow("missing folder") << QStringList() << u"missing"_s
-                                        << u"Root folder does not exist or is not a directory."_s << QStringList();
-        QTest::newRow("root is a file") << QStringList{u"file.txt"_s} << u"file.txt"_s
-                                        << u"Root folder does not exist or is not a directory."_s << QStringList();
+        QTest::newRow("missing folder")
+            << QStringList() << u"missing"_s << u"Root folder does not exist or is not a directory."_s
+            << QStringList();
+        QTest::newRow("root is a file")
+            << QStringList{u"file.txt"_s} << u"file.txt"_s
+            << u"Root folder does not exist or is not a directory."_s << QStringList();
         QTest::newRow("only files") << QStringList{u"lib/a.png"_s, u"lib/b.txt"_s} << u"lib"_s
                                     << u"No subfolders found in this root folder."_s << QStringList();
         QTest::newRow("sorted by code point, hidden ones too, all ticked")
-            << QStringList{u"lib/b/"_s, u"lib/A/"_s, u"lib/c/"_s, u"lib/.cache/"_s, u"lib/B/"_s, u"lib/a.png"_s}
-            << u"lib"_s << QString()
-            << QStringList{u".cache"_s, u"A"_s, u"B"_s, u"b"_s, u"c"_s};
+            << QStringList{u"lib/b/"_s,      u"lib/A/"_s, u"lib/c/"_s,
+                           u"lib/.cache/"_s, u"lib/B/"_s, u"lib/a.png"_s}
+            << u"lib"_s << QString() << QStringList{u".cache"_s, u"A"_s, u"B"_s, u"b"_s, u"c"_s};
         QTest::newRow("spaces around the root are trimmed")
-            << QStringList{u"lib/Rock & Stone/"_s} << u" lib "_s << QString() << QStringList{u"Rock & Stone"_s};
+            << QStringList{u"lib/Rock & Stone/"_s} << u" lib "_s << QString()
+            << QStringList{u"Rock & Stone"_s};
     }
 
     void checklist_messages()
@@ -352,11 +354,13 @@ private Q_SLOTS:
             QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
             QCoreApplication::sendEvent(entry, &out);
         } else {
-            button(action == u"preview" ? u"preview_btn"_s : action == u"cleanup" ? u"cleanup_btn"_s : u"clear_btn"_s)
+            button(action == u"preview"   ? u"preview_btn"_s
+                   : action == u"cleanup" ? u"cleanup_btn"_s
+                                          : u"clear_btn"_s)
                 ->click();
         }
-        const QStringList expected = rebuilds ? QStringList{u"Ash"_s, u"Oak"_s, u"Pine"_s}
-                                              : QStringList{u"-Oak"_s, u"-Pine"_s};
+        const QStringList expected =
+            rebuilds ? QStringList{u"Ash"_s, u"Oak"_s, u"Pine"_s} : QStringList{u"-Oak"_s, u"-Pine"_s};
         QCOMPARE(rows(), expected);
     }
 
@@ -391,18 +395,20 @@ private Q_SLOTS:
         QTest::addColumn<Record>("box");
 
         const QString missing_text = u"Please choose a root folder first."_s;
-        QTest::newRow("empty root") << u"root:"_s << Record{Record::Error, u"Missing root folder"_s, missing_text};
-        QTest::newRow("root of spaces") << u"root:   "_s
-                                        << Record{Record::Error, u"Missing root folder"_s, missing_text};
-        QTest::newRow("root is a file")
-            << u"root:file"_s
-            << Record{Record::Error, u"Invalid root folder"_s, u"The selected path is not a folder:\n<file>"_s};
-        QTest::newRow("root does not exist")
-            << u"root:missing"_s
-            << Record{Record::Error, u"Invalid root folder"_s, u"The selected path is not a folder:\n<missing>"_s};
-        const Record none_selected{Record::Warning, u"No subfolders selected"_s,
-                                   u"No subfolders are selected for processing.\nUse the subfolder list in the "
-                                   u"Root folder section to choose which ones to include."_s};
+        QTest::newRow("empty root") << u"root:"_s
+                                    << Record{Record::Error, u"Missing root folder"_s, missing_text};
+        QTest::newRow("root of spaces")
+            << u"root:   "_s << Record{Record::Error, u"Missing root folder"_s, missing_text};
+        QTest::newRow("root is a file") << u"root:file"_s
+                                        << Record{Record::Error, u"Invalid root folder"_s,
+                                                  u"The selected path is not a folder:\n<file>"_s};
+        QTest::newRow("root does not exist") << u"root:missing"_s
+                                             << Record{Record::Error, u"Invalid root folder"_s,
+                                                       u"The selected path is not a folder:\n<missing>"_s};
+        const Record none_selected{
+            Record::Warning, u"No subfolders selected"_s,
+            u"No subfolders are selected for processing.\nUse the subfolder list in the "
+            u"Root folder section to choose which ones to include."_s};
         QTest::newRow("no row ticked") << u"select_none"_s << none_selected;
         QTest::newRow("rows of another root") << u"other_root"_s << none_selected;
         QTest::newRow("both rename options off")
@@ -444,7 +450,8 @@ private Q_SLOTS:
             QList<Record> expected{box};
             if (apply) {
                 dialogs::presets::set_next_answer(true);
-                expected.prepend({Record::Question, commands::APPLY_QUESTION_TITLE, commands::APPLY_QUESTION_TEXT});
+                expected.prepend(
+                    {Record::Question, commands::APPLY_QUESTION_TITLE, commands::APPLY_QUESTION_TEXT});
             }
             button(apply ? u"run_btn"_s : u"preview_btn"_s)->click();
             QCOMPARE(dialogs::presets::take_records(), expected);
@@ -457,8 +464,9 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString root = dir.path() + u"/Wood"_s;
-        tests::make_tree(root, {u"oak planks/notes.txt"_s, u"oak planks/oak_albedo.jpg"_s,
-                                u"oak planks/oak_nrm.png"_s, u"Pine/pine_preview.jpg"_s, u"Pine/pine_rough.PNG"_s});
+        tests::make_tree(root,
+                         {u"oak planks/notes.txt"_s, u"oak planks/oak_albedo.jpg"_s,
+                          u"oak planks/oak_nrm.png"_s, u"Pine/pine_preview.jpg"_s, u"Pine/pine_rough.PNG"_s});
         const QStringList before = tests::list_tree(root);
         open_window();
         enter_root(root);
@@ -547,7 +555,8 @@ private Q_SLOTS:
         w.category_var->set(u"Wood/Floor"_s);
         button(u"preview_btn"_s)->click();
         const QStringList logged = log().split(u'\n');
-        QVERIFY2(logged.size() > 4 && logged.at(logged.size() - 5).startsWith(u"[FATAL] An unexpected error occurred: "_s),
+        QVERIFY2(logged.size() > 4 &&
+                     logged.at(logged.size() - 5).startsWith(u"[FATAL] An unexpected error occurred: "_s),
                  qPrintable(log()));
         QVERIFY(log().endsWith(u"\nDone.\n\n"_s));
         QCOMPARE(tests::list_tree(dir.path()), QStringList{u"Oak/"_s});
@@ -565,12 +574,13 @@ private Q_SLOTS:
         QFETCH(bool, answer);
         // Inside the private home, so the home trash is on the same file system.
         QTemporaryDir dir(home_dir() + u"/library-XXXXXX"_s);
-        const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/Trash"_s;
+        const QString trash =
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/Trash"_s;
         const QString trash_files = trash + u"/files"_s;
         QDir(trash).removeRecursively();
         tests::make_tree(dir.path(), {u"Oak/oak_albedo.PNG"_s, u"Oak/notes.txt"_s, u"Oak/README"_s,
-                                      u"Oak/extras/inner.png"_s, u"Pine/pine_nrm.tif"_s, u"Pine/map.jpg.bak"_s,
-                                      u"Pine/.png"_s, u"loose.txt"_s});
+                                      u"Oak/extras/inner.png"_s, u"Pine/pine_nrm.tif"_s,
+                                      u"Pine/map.jpg.bak"_s, u"Pine/.png"_s, u"loose.txt"_s});
         const QStringList before = tests::list_tree(dir.path());
         open_window();
         enter_root(dir.path());
@@ -579,11 +589,11 @@ private Q_SLOTS:
         button(u"cleanup_btn"_s)->click();
 
         const QString root = dir.path();
-        const QStringList files{root + u"/Oak/notes.txt"_s, root + u"/Oak/README"_s, root + u"/Pine/map.jpg.bak"_s,
-                                root + u"/Pine/.png"_s};
+        const QStringList files{root + u"/Oak/notes.txt"_s, root + u"/Oak/README"_s,
+                                root + u"/Pine/map.jpg.bak"_s, root + u"/Pine/.png"_s};
         const QStringList logged = log().split(u'\n');
-        QCOMPARE(logged.mid(0, 3), (QStringList{u"earlier line"_s, u"=== CLEANUP PREVIEW ==="_s,
-                                                u"Root folder: "_s + root}));
+        QCOMPARE(logged.mid(0, 3),
+                 (QStringList{u"earlier line"_s, u"=== CLEANUP PREVIEW ==="_s, u"Root folder: "_s + root}));
         // The preview lists each folder's entries in the order the system gives them.
         QStringList preview = logged.mid(3, 5);
         QStringList expected_preview{u"[CLEANUP] BIN FOLDER: "_s + root + u"/Oak/extras"_s};
@@ -594,13 +604,15 @@ private Q_SLOTS:
         expected_preview.sort();
         QCOMPARE(preview, expected_preview);
         QCOMPARE(dialogs::presets::take_records(),
-                 (QList<Record>{{Record::Question, u"Cleanup non-image files"_s,
-                                 u"Found 4 non-image file(s) and 1 nested folder(s) inside the variant folders.\n\n"
-                                 u"This will move ALL of these items to the system Recycle Bin / Trash.\n"
-                                 u"This cannot be undone from within the app (you may restore them from the "
-                                 u"system bin).\n\nDo you want to continue?"_s}}));
+                 (QList<Record>{
+                     {Record::Question, u"Cleanup non-image files"_s,
+                      u"Found 4 non-image file(s) and 1 nested folder(s) inside the variant folders.\n\n"
+                      u"This will move ALL of these items to the system Recycle Bin / Trash.\n"
+                      u"This cannot be undone from within the app (you may restore them from the "
+                      u"system bin).\n\nDo you want to continue?"_s}}));
         if (!answer) {
-            QCOMPARE(logged.mid(8), (QStringList{u"[INFO][CLEANUP] Operation cancelled by user."_s, QString()}));
+            QCOMPARE(logged.mid(8),
+                     (QStringList{u"[INFO][CLEANUP] Operation cancelled by user."_s, QString()}));
             QCOMPARE(tests::list_tree(root), before);
             return;
         }
@@ -615,13 +627,16 @@ private Q_SLOTS:
         moved_files.sort();
         expected_files.sort();
         QCOMPARE(moved_files, expected_files);
-        QCOMPARE(logged.mid(13), (QStringList{u"[INFO][CLEANUP] Completed. Sent 5 item(s) to the system bin, 0 error(s)."_s,
-                                              QString()}));
+        QCOMPARE(logged.mid(13),
+                 (QStringList{u"[INFO][CLEANUP] Completed. Sent 5 item(s) to the system bin, 0 error(s)."_s,
+                              QString()}));
         QCOMPARE(tests::list_tree(root), (QStringList{u"Oak/"_s, u"Oak/oak_albedo.PNG"_s, u"Pine/"_s,
                                                       u"Pine/pine_nrm.tif"_s, u"loose.txt"_s}));
-        QStringList in_trash = QDir(trash_files).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QStringList in_trash =
+            QDir(trash_files).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         in_trash.sort();
-        QCOMPARE(in_trash, (QStringList{u".png"_s, u"README"_s, u"extras"_s, u"map.jpg.bak"_s, u"notes.txt"_s}));
+        QCOMPARE(in_trash,
+                 (QStringList{u".png"_s, u"README"_s, u"extras"_s, u"map.jpg.bak"_s, u"notes.txt"_s}));
         QVERIFY(QFile::exists(trash_files + u"/extras/inner.png"_s));
     }
 
@@ -652,7 +667,8 @@ private Q_SLOTS:
         w.log_text->setTextCursor(cursor);
         // Pending work that is not user input runs before the append returns.
         bool idle_work_ran = false;
-        QMetaObject::invokeMethod(&w, [&] { idle_work_ran = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &w, [&] { idle_work_ran = true; }, Qt::QueuedConnection);
         w._append_log(u"two\nlines"_s);
         QVERIFY(idle_work_ran);
         QVERIFY(log().endsWith(u"line 199\ntwo\nlines\n"_s));
@@ -705,8 +721,8 @@ private Q_SLOTS:
         auto& w = open_window();
         w.root_dir_var->set(field);
         button(u"browse_btn"_s)->click();
-        QCOMPARE(dialogs::presets::take_records(),
-                 (QList<Record>{{Record::Directory, u"Select root folder"_s, at_field ? field : QDir::currentPath()}}));
+        QCOMPARE(dialogs::presets::take_records(), (QList<Record>{{Record::Directory, u"Select root folder"_s,
+                                                                   at_field ? field : QDir::currentPath()}}));
         // Cancelled: nothing changes.
         QCOMPARE(w.root_dir_var->get(), field);
         QCOMPARE(find<QLineEdit>(u"path_entry"_s)->text(), field);
@@ -746,7 +762,8 @@ private Q_SLOTS:
         QTest::addColumn<QList<qint64>>("stored");
         QTest::addColumn<QString>("expected");
         QTest::newRow("fits") << QList<qint64>{1200, 700, 100, 50} << u"1200x700+100+50"_s;
-        QTest::newRow("pushed back on screen") << QList<qint64>{1200, 700, 1000, 600} << u"1200x700+720+380"_s;
+        QTest::newRow("pushed back on screen")
+            << QList<qint64>{1200, 700, 1000, 600} << u"1200x700+720+380"_s;
         QTest::newRow("negative offsets") << QList<qint64>{1200, 700, -1280, -20} << u"1200x700+0+0"_s;
         QTest::newRow("larger than the screen") << QList<qint64>{3000, 2000, 5, 5} << u"1920x1080+0+0"_s;
         QTest::newRow("below the minimum") << QList<qint64>{1, 1, 500, 300} << u"800x500+500+300"_s;

@@ -32,8 +32,8 @@ private Q_SLOTS:
         QTest::newRow("first run 4k") << 3840 << 2160 << none << u"1920x1620+960+270"_s;
         QTest::newRow("first run minimum width wins") << 1366 << 768 << none << u"800x576+283+96"_s;
         QTest::newRow("first run floor of three quarters") << 1365 << 1050 << none << u"800x787+282+131"_s;
-        QTest::newRow("first run tiny screen floors negative offsets") << 640 << 480 << none
-                                                                       << u"800x500+-80+-10"_s;
+        QTest::newRow("first run tiny screen floors negative offsets")
+            << 640 << 480 << none << u"800x500+-80+-10"_s;
         QTest::newRow("first run just below minimum") << 799 << 499 << none << u"800x500+-1+-1"_s;
         // Later runs: the stored record clamped to the screen.
         QTest::newRow("stored fits") << 1920 << 1080 << stored(1200, 700, 100, 50) << u"1200x700+100+50"_s;
@@ -41,14 +41,16 @@ private Q_SLOTS:
             << 1920 << 1080 << stored(1200, 700, 1000, 600) << u"1200x700+720+380"_s;
         QTest::newRow("stored negative offsets clamp to zero")
             << 1920 << 1080 << stored(1200, 700, -1280, -20) << u"1200x700+0+0"_s;
-        QTest::newRow("stored larger than screen") << 1920 << 1080 << stored(3000, 2000, 5, 5)
-                                                   << u"1920x1080+0+0"_s;
-        QTest::newRow("stored below minimum") << 1920 << 1080 << stored(1, 1, 500, 300) << u"800x500+500+300"_s;
+        QTest::newRow("stored larger than screen")
+            << 1920 << 1080 << stored(3000, 2000, 5, 5) << u"1920x1080+0+0"_s;
+        QTest::newRow("stored below minimum")
+            << 1920 << 1080 << stored(1, 1, 500, 300) << u"800x500+500+300"_s;
         QTest::newRow("stored on a tiny screen never negative")
             << 640 << 480 << stored(1200, 700, 100, 50) << u"800x500+0+0"_s;
         QTest::newRow("stored huge values saturate to the screen")
-            << 1920 << 1080 << stored(std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max(),
-                                      std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max())
+            << 1920 << 1080
+            << stored(std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max(),
+                      std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max())
             << u"1920x1080+0+0"_s;
     }
 
@@ -58,7 +60,8 @@ private Q_SLOTS:
         QFETCH(int, screen_height);
         QFETCH(std::optional<state::WindowState>, stored);
         QFETCH(QString, expected);
-        QCOMPARE(window_geometry::initial_geometry(screen_width, screen_height, stored, 800, 500).text(), expected);
+        QCOMPARE(window_geometry::initial_geometry(screen_width, screen_height, stored, 800, 500).text(),
+                 expected);
     }
 
     void parse_data()
@@ -70,8 +73,8 @@ private Q_SLOTS:
         QTest::newRow("plain") << u"1024x640+10+20"_s << true << Geometry{1024, 640, 10, 20};
         QTest::newRow("negative offsets after the plus")
             << u"1024x640+-1500+200"_s << true << Geometry{1024, 640, -1500, 200};
-        QTest::newRow("text after the match ignored") << u"800x500+0+0 maximised"_s << true
-                                                      << Geometry{800, 500, 0, 0};
+        QTest::newRow("text after the match ignored")
+            << u"800x500+0+0 maximised"_s << true << Geometry{800, 500, 0, 0};
         QTest::newRow("offset from the right edge") << u"1024x640-10+200"_s << false << Geometry{};
         QTest::newRow("offset from the bottom edge") << u"1024x640+10-200"_s << false << Geometry{};
         QTest::newRow("not anchored at the start") << u" 1024x640+10+20"_s << false << Geometry{};
@@ -91,7 +94,6 @@ private Q_SLOTS:
         }
     }
 };
-
 
 QTEST_GUILESS_MAIN(WindowGeometryTest)
 #include "test_window_geometry.moc"
