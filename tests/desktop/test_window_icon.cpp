@@ -1,0 +1,155 @@
+#include "app/disclaimer_dialog.h"
+#include "app/tessoran_app.h"
+#include "state/state_files.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Creates `entry` below `root`. "name.png:30" is a 30-pixel PNG image,
+// "name.ico:ico" the program's own icon file, "name:broken" a file that is no
+// image, and a name ending in '/' a folder.
+void make_entry(const QString& root, const QString& entry)
+{
+    const QString name = entry.section(u':', 0, 0);
+    const QString kind = entry.section(u':', 1);
+    const QString path = root + u'/' + name;
+    if (name.endsWith(u'/')) {
+        QDir().mkpath(path);
+        return;
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (kind == u"ico"_s) {
+        QFile::copy(QStringLiteral(TESSORAN_SOURCE_DIR "/resources/logo.ico"), path);
+    } else if (kind == u"broken"_s) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("not an image");
+    } else {
+        const int size = kind.toInt();
+        QImage image(size, size, QImage::Format_ARGB32);
+        image.fill(Qt::cyan);
+        image.save(path, "PNG");
+    }
+}
+
+} // namespace
+
+class WindowIconTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void apply_window_icon_data();
+    void apply_window_icon();
+    void notice_carries_the_icon();
+
+private:
+    TessoranApp* m_window = nullptr;
+};
+
+void WindowIconTest::initTestCase()
+{
+    state::store_disclaimer_acknowledged(); // the notice opens only when asked for here
+}
+
+void WindowIconTest::init()
+{
+    QApplication::setWindowIcon(QIcon());
+    m_window = new TessoranApp;
+    // No icon files beside the test program.
+    QVERIFY(m_window->_icon_image.isNull());
+    QVERIFY(m_window->windowIcon().cacheKey() == QApplication::windowIcon().cacheKey());
+}
+
+void WindowIconTest::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+}
+
+void WindowIconTest::apply_window_icon_data()
+{
+    QTest::addColumn<QStringList>("tree"); // below the directories res, main and exe
+    QTest::addColumn<int>("loaded");       // size of the image in _icon_image; 0: none
+
+    QTest::newRow("no icon files") << QStringList{u"exe/readme.txt:broken"_s} << 0;
+    QTest::newRow("only logo.png") << QStringList{u"exe/logo.png:30"_s} << 30;
+    QTest::newRow("exact name over an earlier other name")
+        << QStringList{u"res/other.png:20"_s, u"exe/logo.png:30"_s} << 30;
+    QTest::newRow("earliest directory with the exact name")
+        << QStringList{u"main/logo.png:24"_s, u"exe/logo.png:30"_s} << 24;
+    QTest::newRow("folder named logo.png is passed over")
+        << QStringList{u"res/logo.png/"_s, u"main/logo.png:24"_s} << 24;
+    QTest::newRow("any png when logo.png is missing") << QStringList{u"main/brand.png:20"_s} << 20;
+    QTest::newRow("unreadable png only") << QStringList{u"res/logo.png:broken"_s} << 0;
+#if defined(Q_OS_WIN)
+    QTest::newRow("only logo.ico sets no photo") << QStringList{u"exe/logo.ico:ico"_s} << 0;
+#else
+    // The .ico file is read as an image where no PNG could be used; Qt reads
+    // its first (16-pixel) picture.
+    QTest::newRow("only logo.ico") << QStringList{u"exe/logo.ico:ico"_s} << 16;
+    QTest::newRow("unreadable png falls back to the ico")
+        << QStringList{u"res/logo.png:broken"_s, u"exe/logo.ico:ico"_s} << 16;
+    QTest::newRow("unreadable ico and no png") << QStringList{u"exe/logo.ico:broken"_s} << 0;
+#endif
+}
+
+void WindowIconTest::apply_window_icon()
+{
+    QFETCH(QStringList, tree);
+    QFETCH(int, loaded);
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    for (const QString& entry : tree)
+        make_entry(root.path(), entry);
+    const QStringList dirs{root.path() + u"/res"_s, root.path() + u"/main"_s, root.path() + u"/exe"_s};
+
+    m_window->_apply_window_icon(dirs);
+
+    QCOMPARE(m_window->_icon_image.width(), loaded);
+    QCOMPARE(m_window->_icon_image.isNull(), loaded == 0);
+    if (loaded) {
+        QVERIFY(!m_window->windowIcon().isNull());
+        // Also the default of windows made later.
+        QVERIFY(!QApplication::windowIcon().isNull());
+        QWidget later;
+        QVERIFY(!later.windowIcon().isNull());
+    } else {
+        QVERIFY(QApplication::windowIcon().isNull());
+    }
+}
+
+void WindowIconTest::notice_carries_the_icon()
+{
+    m_window->show();
+    // Without an image the notice keeps the default icon.
+    m_window->_open_disclaimer_dialog();
+    QVERIFY(m_window->_disclaimer_window);
+    QVERIFY(m_window->_disclaimer_window->windowIcon().isNull());
+    delete m_window->_disclaimer_window.data();
+
+    QTemporaryDir root;
+    make_entry(root.path(), u"logo.png:48"_s);
+    m_window->_apply_window_icon({root.path()});
+    QCOMPARE(m_window->_icon_image.width(), 48);
+    m_window->_open_disclaimer_dialog();
+    QVERIFY(m_window->_disclaimer_window);
+    const QIcon icon = m_window->_disclaimer_window->windowIcon();
+    QVERIFY(!icon.isNull());
+    QCOMPARE(icon.pixmap(48, 48).toImage().pixelColor(24, 24), QColor(Qt::cyan));
+}
+
+QTEST_MAIN(WindowIconTest)
+#include "test_window_icon.moc"
