@@ -69,9 +69,11 @@ void BoundValue::bind(QAbstractButton* check_box)
             check_box->setChecked(truth());
         }
     });
-    // Only user clicks write back; a tick set from code is already the value.
-    QObject::connect(check_box, &QAbstractButton::clicked, check_box, [this, check_box](bool checked) {
-        write(checked ? QStringLiteral("1") : QStringLiteral("0"), checked, check_box);
+    // Clicks, the space key and any other change of the tick reach the value.
+    QObject::connect(check_box, &QAbstractButton::toggled, check_box, [this, check_box](bool checked) {
+        if (checked != truth()) {
+            write(checked ? QStringLiteral("1") : QStringLiteral("0"), checked, check_box);
+        }
     });
 }
 
@@ -87,6 +89,7 @@ void BoundValue::bind(QRadioButton* radio, const QString& value)
             radio->setAutoExclusive(true);
         }
     });
+    // Clicks, and arrow keys moving the selection in the group, arrive as clicks.
     QObject::connect(radio, &QAbstractButton::clicked, radio,
                      [this, value] { write(value, truth_of_text(value), nullptr); });
 }

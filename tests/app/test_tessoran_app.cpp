@@ -204,6 +204,15 @@ private Q_SLOTS:
         QCOMPARE(remove->text(), u"Tiles, Vol1"_s);
         QCOMPARE(base->text(), u"2"_s);
 
+        // The arrow keys move the selection and the rule follows.
+        mode1->setFocus();
+        QTest::keyClick(mode1, Qt::Key_Down);
+        QVERIFY(mode2->isChecked());
+        QCOMPARE(m_window->naming_mode_var->get(), engine::MODE_GROUP_EXISTING);
+        QVERIFY(remove->isEnabled());
+        QTest::keyClick(mode2, Qt::Key_Up);
+        QVERIFY(mode1->isChecked() && !remove->isEnabled());
+
         // Clicking the selected button again changes nothing visible.
         QTest::mouseClick(mode1, Qt::LeftButton);
         QVERIFY(mode1->isChecked() && !mode2->isChecked());
@@ -380,6 +389,10 @@ private Q_SLOTS:
         QCOMPARE(rows(), (QStringList{u"a"_s, u"-b"_s}));
         QCOMPARE(*w._get_selected_subfolders(engine::Path(dir.path())),
                  QList<engine::Path>{engine::Path(dir.path() + u"/a"_s)});
+        QTest::keyClick(boxes.at(0), Qt::Key_Space);
+        QCOMPARE(rows(), (QStringList{u"-a"_s, u"-b"_s}));
+        QVERIFY(w._get_selected_subfolders(engine::Path(dir.path()))->isEmpty());
+        button(u"select_all_btn"_s)->click();
         button(u"select_none_btn"_s)->click();
         QCOMPARE(rows(), (QStringList{u"-a"_s, u"-b"_s}));
         QVERIFY(w._get_selected_subfolders(engine::Path(dir.path()))->isEmpty());
