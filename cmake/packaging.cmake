@@ -53,8 +53,15 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION "graphics")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://pellucar.github.io/tessoran/")
 # Library dependencies (Qt 6 Core, Gui, Widgets, the C++ runtime) are read
-# from the binaries; the X11 platform plugin comes with libqt6gui6.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# from the binaries where dpkg-shlibdeps is at hand; the X11 platform plugin
+# comes with libqt6gui6.
+find_program(TESSORAN_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(TESSORAN_DPKG_SHLIBDEPS)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS
+        "libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), libstdc++6, libgcc-s1, libc6")
+endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 set(CPACK_GENERATOR "DEB")
 include(CPack)
