@@ -25,7 +25,10 @@
 #include <QTextCursor>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -298,17 +301,28 @@ private Q_SLOTS:
 
     void checklist_unreadable_root()
     {
-        if (geteuid() == 0) {
-            QSKIP("a folder without read permission is still readable for root");
-        }
         QTemporaryDir dir;
         tests::make_tree(dir.path(), {u"lib/a/"_s});
-        QFile::setPermissions(dir.path() + u"/lib"_s, QFile::WriteOwner | QFile::ExeOwner);
         open_window();
-        enter_root(dir.path() + u"/lib"_s);
-        QVERIFY2(list_message().startsWith(u"Error listing subfolders: "_s), qPrintable(list_message()));
-        QVERIFY(list_message().size() > u"Error listing subfolders: "_s.size());
-        QFile::setPermissions(dir.path() + u"/lib"_s, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        auto* entry = find<QLineEdit>(u"path_entry"_s);
+        entry->setText(dir.path() + u"/lib"_s);
+        {
+            // No descriptor left to open the folder with: the listing fails
+            // with the system's error even for a user who may read anything.
+            const int lowest_free = dup(0);
+            QVERIFY(lowest_free >= 0);
+            close(lowest_free);
+            rlimit saved{};
+            QVERIFY(getrlimit(RLIMIT_NOFILE, &saved) == 0);
+            rlimit tight = saved;
+            tight.rlim_cur = rlim_t(lowest_free);
+            QVERIFY(setrlimit(RLIMIT_NOFILE, &tight) == 0);
+            QTest::keyClick(entry, Qt::Key_Return);
+            QVERIFY(setrlimit(RLIMIT_NOFILE, &saved) == 0);
+        }
+        QCOMPARE(list_message(), u"Error listing subfolders: "_s + QString::fromLocal8Bit(strerror(EMFILE)));
+        QVERIFY(m_window->_subfolder_vars.isEmpty());
+        QVERIFY(!m_window->_get_selected_subfolders(engine::Path(dir.path() + u"/lib"_s)).has_value());
     }
 
     void rebuild_triggers_data()
