@@ -86,7 +86,10 @@ bool Router::eventFilter(QObject* watched, QEvent* event)
     if (!widget || !m_window || widget->window() != m_window)
         return false;
     const auto* wheel_event = static_cast<QWheelEvent*>(event);
-    const int delta = wheel_event->angleDelta().y();
+    const QPoint angle = wheel_event->angleDelta();
+    if (angle.y() == 0 && angle.x() != 0)
+        return false; // a sideways turn is not routed: the widget scrolls itself
+    const int delta = angle.y();
     if (m_rule == StepRule::Quotient)
         scroll_by_steps(widget, _steps_with_partial_turns(delta));
     else

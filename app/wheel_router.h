@@ -43,9 +43,10 @@ bool widget_is_descendant(const QWidget* widget, const QWidget* ancestor);
 // Which area one wheel event moved, for callers that want to know.
 enum class Target { None, Log, List, Page };
 
-// The application-wide filter. It takes every wheel event aimed at a widget
-// of `window` and moves exactly one area; wheel events of other windows (the
-// first-run notice, hint pop-ups) pass through untouched.
+// The application-wide filter. It takes every vertical wheel event aimed at
+// a widget of `window` and moves exactly one area; wheel events of other
+// windows (the first-run notice, hint pop-ups) and sideways turns pass
+// through untouched.
 class Router : public QObject
 {
 public:

@@ -28,7 +28,7 @@ namespace {
 // Turns the wheel over the middle of `target`. The event goes to the native
 // window, as the window system delivers it, and takes Qt's own path from
 // there to the widget under the pointer.
-bool turn_wheel(QWidget* target, int delta)
+bool turn_wheel(QWidget* target, int delta, Qt::Orientation orientation = Qt::Vertical)
 {
     QWidget* window = target->window();
     const QPoint local = target->mapTo(window, target->rect().center());
@@ -38,8 +38,9 @@ bool turn_wheel(QWidget* target, int delta)
                    << window->size() << target->size() << target->mapTo(window, QPoint(0, 0));
         return false;
     }
-    QWheelEvent event(QPointF(local), QPointF(target->mapToGlobal(target->rect().center())), QPoint(),
-                      QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    const QPoint angle = orientation == Qt::Vertical ? QPoint(0, delta) : QPoint(delta, 0);
+    QWheelEvent event(QPointF(local), QPointF(target->mapToGlobal(target->rect().center())), QPoint(), angle,
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(window->windowHandle(), &event);
     QCoreApplication::processEvents();
     return true;
@@ -66,6 +67,7 @@ private Q_SLOTS:
     void routing();
     void list_at_its_end_still_takes_the_wheel();
     void partial_turns_add_up();
+    void sideways_turn_is_left_to_the_widget();
     void handler_rows_data();
     void handler_rows();
     void other_windows_take_no_routing();
@@ -102,6 +104,7 @@ void WheelRoutingTest::initTestCase()
     QStringList lines;
     for (int i = 0; i < 400; ++i)
         lines << u"[INFO] line %1"_s.arg(i);
+    lines << u"[INFO] a line much wider than the box: "_s + QString(400, u'x');
     m_window->log_text->setPlainText(lines.join(u'\n'));
     m_window->resize(800, 500);
     m_window->show();
@@ -291,6 +294,21 @@ void WheelRoutingTest::partial_turns_add_up()
     QTest::qWait(450);
     QVERIFY(turn_wheel(log, 60));
     QCOMPARE(log_bar()->value(), start);
+}
+
+void WheelRoutingTest::sideways_turn_is_left_to_the_widget()
+{
+    QScrollBar* sideways = m_window->log_text->horizontalScrollBar();
+    QVERIFY(sideways->maximum() > 0);
+    sideways->setValue(0);
+    QWidget* log = target(u"log"_s);
+    const Moves before = positions();
+    QVERIFY(turn_wheel(log, -120, Qt::Horizontal));
+    const Moves after = positions();
+    QVERIFY(sideways->value() > 0); // the box's own sideways scrolling
+    QCOMPARE(after.log, before.log);
+    QCOMPARE(after.list, before.list);
+    QCOMPARE(after.page, before.page);
 }
 
 void WheelRoutingTest::handler_rows_data()
