@@ -301,6 +301,9 @@ private Q_SLOTS:
 
     void checklist_unreadable_root()
     {
+#ifndef Q_OS_UNIX
+        QSKIP("needs a limit on open files");
+#else
         QTemporaryDir dir;
         tests::make_tree(dir.path(), {u"lib/a/"_s});
         open_window();
@@ -323,6 +326,7 @@ private Q_SLOTS:
         QCOMPARE(list_message(), u"Error listing subfolders: "_s + QString::fromLocal8Bit(strerror(EMFILE)));
         QVERIFY(m_window->_subfolder_vars.isEmpty());
         QVERIFY(!m_window->_get_selected_subfolders(engine::Path(dir.path() + u"/lib"_s)).has_value());
+#endif
     }
 
     void rebuild_triggers_data()
