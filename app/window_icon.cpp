@@ -44,16 +44,22 @@ void TessoranApp::_apply_window_icon(const QStringList& dirs)
     };
 
 #if defined(Q_OS_WIN)
+    QIcon bitmap_icon;
     if (files.bitmap) {
-        // The .ico file's own sizes serve the title bar and the task bar.
-        const QIcon bitmap_icon(*files.bitmap);
+        // The .ico file's own small sizes serve the title bar and the task bar.
+        bitmap_icon = QIcon(*files.bitmap);
         if (!bitmap_icon.isNull()) {
             setWindowIcon(bitmap_icon);
             QApplication::setWindowIcon(bitmap_icon);
         }
     }
-    if (files.photo)
-        apply_photo(*files.photo);
+    if (files.photo && apply_photo(*files.photo) && !bitmap_icon.isNull()) {
+        // Keep the bitmap's sizes beside the photo rather than scaling the photo down.
+        QIcon both = bitmap_icon;
+        both.addPixmap(QPixmap::fromImage(_icon_image));
+        setWindowIcon(both);
+        QApplication::setWindowIcon(both);
+    }
 #else
     if (files.photo && apply_photo(*files.photo))
         return;
