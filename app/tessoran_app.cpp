@@ -249,6 +249,13 @@ void TessoranApp::_on_app_close()
 
 void TessoranApp::closeEvent(QCloseEvent* event)
 {
+    // The log keeps the window's idle work going during a pass, which also
+    // lets the window manager's close request in; it waits for the pass.
+    if (_commands_running > 0) {
+        _close_pending = true;
+        event->ignore();
+        return;
+    }
     _on_app_close();
     event->accept();
 }
@@ -754,13 +761,37 @@ void TessoranApp::_clear_log()
     }
 }
 
+void TessoranApp::_run_command(const std::function<void()>& command)
+{
+    struct Running
+    {
+        int& count;
+        explicit Running(int& c)
+            : count(c)
+        {
+            ++count;
+        }
+        ~Running() { --count; }
+    };
+    {
+        const Running running(_commands_running);
+        command();
+    }
+    if (_commands_running == 0 && _close_pending) {
+        _close_pending = false;
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
+}
+
 void TessoranApp::_run_renamer(bool apply_changes)
 {
-    dialogs::WindowPrompter prompter(this);
-    commands::run_renamer(
-        _form_values(), apply_changes, prompter,
-        [this](const engine::Path& root) { return _get_selected_subfolders(root); },
-        [this](const QString& line) { _append_log(line); });
+    _run_command([this, apply_changes] {
+        dialogs::WindowPrompter prompter(this);
+        commands::run_renamer(
+            _form_values(), apply_changes, prompter,
+            [this](const engine::Path& root) { return _get_selected_subfolders(root); },
+            [this](const QString& line) { _append_log(line); });
+    });
 }
 
 void TessoranApp::_on_preview()
@@ -770,10 +801,13 @@ void TessoranApp::_on_preview()
 
 void TessoranApp::_on_apply()
 {
-    dialogs::WindowPrompter prompter(this);
-    commands::run_apply(
-        _form_values(), prompter, [this](const engine::Path& root) { return _get_selected_subfolders(root); },
-        [this](const QString& line) { _append_log(line); });
+    _run_command([this] {
+        dialogs::WindowPrompter prompter(this);
+        commands::run_apply(
+            _form_values(), prompter,
+            [this](const engine::Path& root) { return _get_selected_subfolders(root); },
+            [this](const QString& line) { _append_log(line); });
+    });
 }
 
 void TessoranApp::_on_clear_log()
@@ -783,9 +817,11 @@ void TessoranApp::_on_clear_log()
 
 void TessoranApp::_on_cleanup()
 {
-    dialogs::WindowPrompter prompter(this);
-    commands::run_cleanup(
-        root_dir_var->get(), prompter,
-        [this](const engine::Path& root) { return _get_selected_subfolders(root); }, *_trash,
-        [this](const QString& line) { _append_log(line); });
+    _run_command([this] {
+        dialogs::WindowPrompter prompter(this);
+        commands::run_cleanup(
+            root_dir_var->get(), prompter,
+            [this](const engine::Path& root) { return _get_selected_subfolders(root); }, *_trash,
+            [this](const QString& line) { _append_log(line); });
+    });
 }

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -101,6 +102,9 @@ private:
     commands::FormValues _form_values() const;
     void _append_log(const QString& message);
     void _clear_log();
+    // Runs one command to its end; a close request that arrives meanwhile
+    // is carried out once it has returned.
+    void _run_command(const std::function<void()>& command);
     void _run_renamer(bool apply_changes);
     void _on_preview();
     void _on_apply();
@@ -155,4 +159,6 @@ private:
     QLineEdit* _path_entry = nullptr;
     QLabel* _link_label = nullptr;
     bool _tearing_down = false;
+    int _commands_running = 0;
+    bool _close_pending = false;
 };

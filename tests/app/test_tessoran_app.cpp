@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCursor>
+#include <QTimer>
 #include <QUrl>
 
 #include <cerrno>
@@ -591,6 +592,35 @@ private Q_SLOTS:
                  qPrintable(log()));
         QVERIFY(log().endsWith(u"\nDone.\n\n"_s));
         QCOMPARE(tests::list_tree(dir.path()), QStringList{u"Oak/"_s});
+    }
+
+    void close_during_a_run_waits_for_its_end()
+    {
+        QTemporaryDir dir;
+        tests::make_tree(dir.path(), {u"Oak/oak_nrm.png"_s, u"Pine/pine_rough.png"_s});
+        auto& w = open_window();
+        enter_root(dir.path());
+        // The window manager's close request, arriving while the pass logs.
+        QString log_at_close;
+        struct CloseWatch : QObject
+        {
+            std::function<void()> on_close;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Close) {
+                    on_close();
+                }
+                return false;
+            }
+        } watch;
+        watch.on_close = [&] { log_at_close = log(); };
+        w.installEventFilter(&watch);
+        QTimer::singleShot(0, &w, [&] { w.close(); });
+        button(u"preview_btn"_s)->click();
+        QVERIFY(w.isVisible());
+        QTRY_VERIFY(!w.isVisible());
+        QVERIFY2(log_at_close.endsWith(u"\nDone.\n\n"_s), qPrintable(log_at_close));
+        QVERIFY(state::load_window_state().has_value());
     }
 
     void cleanup_moves_to_the_real_trash_data()
