@@ -68,7 +68,7 @@ QStringList candidate_dirs()
     return dirs;
 }
 
-std::optional<QString> find_icon_file(const QStringList& dirs, const QString& filename)
+std::optional<QString> _find_icon_file(const QStringList& dirs, const QString& filename)
 {
     for (const QString& dir : dirs) {
         const QString candidate = QDir(dir).filePath(filename);
@@ -78,7 +78,7 @@ std::optional<QString> find_icon_file(const QStringList& dirs, const QString& fi
     return std::nullopt;
 }
 
-std::optional<QString> find_any_icon(const QStringList& dirs, const QStringList& extensions)
+std::optional<QString> _find_any_icon(const QStringList& dirs, const QStringList& extensions)
 {
     namespace fs = std::filesystem;
     for (const QString& dir : dirs) {
@@ -106,12 +106,12 @@ std::optional<QString> find_any_icon(const QStringList& dirs, const QStringList&
 IconFiles find_icon_files(const QStringList& dirs)
 {
     IconFiles files;
-    files.bitmap = find_icon_file(dirs, QStringLiteral("logo.ico"));
-    files.photo = find_icon_file(dirs, QStringLiteral("logo.png"));
+    files.bitmap = _find_icon_file(dirs, QStringLiteral("logo.ico"));
+    files.photo = _find_icon_file(dirs, QStringLiteral("logo.png"));
     if (!files.bitmap)
-        files.bitmap = find_any_icon(dirs, {QStringLiteral(".ico"), QStringLiteral(".icns")});
+        files.bitmap = _find_any_icon(dirs, {QStringLiteral(".ico"), QStringLiteral(".icns")});
     if (!files.photo)
-        files.photo = find_any_icon(dirs, {QStringLiteral(".png")});
+        files.photo = _find_any_icon(dirs, {QStringLiteral(".png")});
     return files;
 }
 

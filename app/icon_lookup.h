@@ -18,13 +18,13 @@ QStringList candidate_dirs();
 
 // The first `dir/filename` in `dirs` that is a regular file (links followed),
 // or no value.
-std::optional<QString> find_icon_file(const QStringList& dirs, const QString& filename);
+std::optional<QString> _find_icon_file(const QStringList& dirs, const QString& filename);
 
 // Directory-major search: in each directory in turn, for each extension in
 // turn (".ico"), the first entry in listing order whose name ends in the
 // extension and that is a regular file. A directory that cannot be listed is
 // passed over. No value when nothing matches.
-std::optional<QString> find_any_icon(const QStringList& dirs, const QStringList& extensions);
+std::optional<QString> _find_any_icon(const QStringList& dirs, const QStringList& extensions);
 
 struct IconFiles
 {

@@ -108,12 +108,12 @@ void IconLookupTest::extension_order_inside_one_directory()
     QVERIFY(root.isValid());
     tests::make_tree(root.path(), {u"res/mac.icns"_s, u"res/win.ico"_s});
     const QStringList dirs{root.path() + u"/res"_s};
-    QCOMPARE(relative(root.path(), icon_lookup::find_any_icon(dirs, {u".ico"_s, u".icns"_s})),
+    QCOMPARE(relative(root.path(), icon_lookup::_find_any_icon(dirs, {u".ico"_s, u".icns"_s})),
              u"res/win.ico"_s);
-    QCOMPARE(relative(root.path(), icon_lookup::find_any_icon(dirs, {u".icns"_s, u".ico"_s})),
+    QCOMPARE(relative(root.path(), icon_lookup::_find_any_icon(dirs, {u".icns"_s, u".ico"_s})),
              u"res/mac.icns"_s);
-    QVERIFY(!icon_lookup::find_any_icon(dirs, {u".png"_s}).has_value());
-    QVERIFY(!icon_lookup::find_icon_file({}, u"logo.png"_s).has_value());
+    QVERIFY(!icon_lookup::_find_any_icon(dirs, {u".png"_s}).has_value());
+    QVERIFY(!icon_lookup::_find_icon_file({}, u"logo.png"_s).has_value());
 }
 
 void IconLookupTest::candidate_dirs()
