@@ -1,0 +1,174 @@
+// tessoran_bench_window: the main window driven as a user drives it, for the
+// benchmarks (offscreen).
+//
+//   tessoran_bench_window preview ROOT   type ROOT into the root field, press
+//                                        Return, choose group naming, click
+//                                        "Preview changes"
+//   tessoran_bench_window apply ROOT     the same, then "Apply changes",
+//                                        answering Yes through the dialog seam
+//   tessoran_bench_window startup        start as the program does and report
+//                                        the first shown frame
+//
+// Reports "key=value" lines on standard output: the time from the click to the
+// handler's return, and the heap the filled log box holds beyond the window
+// with an empty log.
+
+#include "app/dialogs.h"
+#include "app/platform_check.h"
+#include "app/tessoran_app.h"
+#include "app/theme.h"
+#include "state/state_files.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <malloc.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+double monotonic_seconds()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Heap in use: small chunks plus the large ones malloc maps on its own.
+double heap_in_use()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks) + double(info.hblkhd);
+}
+
+// Reports the moment the first frame of `widget` has been painted and handed
+// to the platform, then ends the process.
+class FirstFrame : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            // The flush follows the paint within the same sync: report after it.
+            QTimer::singleShot(0, [] {
+                std::printf("first_frame_monotonic=%.6f\n", monotonic_seconds());
+                std::fflush(stdout);
+                _exit(0);
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_seen = false;
+};
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QTest::qWait(20);
+    }
+}
+
+template <typename T>
+T* child(QWidget* window, const char* name)
+{
+    T* widget = window->findChild<T*>(QString::fromLatin1(name));
+    if (!widget) {
+        std::fprintf(stderr, "tessoran_bench_window: no widget %s\n", name);
+        _exit(3);
+    }
+    return widget;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "startup") == 0) {
+        // What the program's main does, up to the first frame.
+        if (const auto problem = platform_check::find_problem(argc, argv)) {
+            std::fputs(platform_check::failure_message(*problem).toLocal8Bit().constData(), stderr);
+            return 1;
+        }
+        QApplication app(argc, argv);
+        theme::apply_dark_theme(app);
+        auto* window = new TessoranApp;
+        FirstFrame first_frame;
+        window->installEventFilter(&first_frame);
+        window->show();
+        app.exec();
+        return 1;
+    }
+    if (argc != 3 || (std::strcmp(argv[1], "preview") != 0 && std::strcmp(argv[1], "apply") != 0)) {
+        std::fputs("usage: tessoran_bench_window preview|apply ROOT | startup\n", stderr);
+        return 2;
+    }
+    const bool apply = argv[1][0] == 'a';
+
+    QApplication app(argc, argv);
+    theme::apply_dark_theme(app);
+    // A user who accepted the first-run notice before.
+    state::store_disclaimer_acknowledged();
+    auto* window = new TessoranApp;
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        return 4;
+    settle();
+
+    auto* entry = child<QLineEdit>(window, "path_entry");
+    // Typed key by key, as the field takes only the user's edits.
+    entry->setFocus();
+    QTest::keyClicks(entry, QString::fromLocal8Bit(argv[2]));
+    QTest::keyClick(entry, Qt::Key_Return);
+    QTest::mouseClick(child<QAbstractButton>(window, "mode2_radio"), Qt::LeftButton);
+    auto* log = child<QPlainTextEdit>(window, "log_text");
+    settle();
+
+    // Every box answers from the presets: Apply's question gets Yes, and any
+    // other box would show up in the records below instead of blocking.
+    dialogs::presets::enable();
+    if (apply)
+        dialogs::presets::set_next_answer(true);
+    const double heap_before = heap_in_use();
+    QAbstractButton* button = child<QAbstractButton>(window, apply ? "run_btn" : "preview_btn");
+    QElapsedTimer timer;
+    timer.start();
+    QTest::mouseClick(button, Qt::LeftButton);
+    const double click_seconds = double(timer.nsecsElapsed()) * 1e-9;
+    settle();
+    const double heap_after = heap_in_use();
+
+    const QTextDocument* document = log->document();
+    // characterCount() counts one paragraph separator per line, as the text's
+    // newlines, plus one for the document's end.
+    const double utf16_bytes = double(document->characterCount() - 1) * 2;
+    std::printf("click_seconds=%.6f\n", click_seconds);
+    std::printf("log_lines=%d\n", document->blockCount());
+    std::printf("log_utf16_bytes=%.0f\n", utf16_bytes);
+    std::printf("log_heap_bytes=%.0f\n", heap_after - heap_before);
+    const auto records = dialogs::presets::take_records();
+    std::fflush(stdout);
+    // Apply asks one question; anything else means the run did not happen.
+    if (records.size() != (apply ? 1 : 0)) {
+        for (const dialogs::Record& r : records)
+            std::fprintf(stderr, "tessoran_bench_window: unexpected box '%s': %s\n", qPrintable(r.title),
+                         qPrintable(r.text));
+        _exit(5);
+    }
+    // The measurement is done; the window's teardown is not part of it.
+    _exit(0);
+}

@@ -1,0 +1,159 @@
+// tessoran_floor: the least system calls a rename pass needs, and nothing else.
+//
+//   tessoran_floor preview ROOT   list the root, know each entry's kind, test
+//                                 each folder's target name, list each folder,
+//                                 know each file's kind, test each image's
+//                                 target name
+//   tessoran_floor apply ROOT     the same, plus every rename
+//
+// No naming logic and no output: targets are fixed derived names, and the only
+// text work is the image-suffix test that decides which files get a target.
+// Kinds come from the listing's d_type; only links and unknown types cost a
+// stat. Every call is relative to an open folder (openat, fstatat, renameat2),
+// so the kernel never walks a full path. This is the physical limit of a pass
+// on this machine; the benchmark divides every other time by it.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char* const IMAGE_SUFFIXES[] = {".bmp", ".exr",  ".hdr", ".hdri", ".jp2", ".jpeg",
+                                      ".jpg", ".png",  ".tga", ".tif",  ".tiff", ".webp"};
+
+bool is_image(const char* name)
+{
+    const char* start = name;
+    while (*start == '.')
+        ++start;
+    const char* dot = std::strrchr(start, '.');
+    if (!dot)
+        return false;
+    for (const char* suffix : IMAGE_SUFFIXES) {
+        if (strcasecmp(dot, suffix) == 0)
+            return true;
+    }
+    return false;
+}
+
+enum Kind
+{
+    FILE_KIND,
+    FOLDER_KIND,
+    OTHER_KIND,
+};
+
+Kind kind_of(int dir_fd, const dirent* d)
+{
+    if (d->d_type == DT_REG)
+        return FILE_KIND;
+    if (d->d_type == DT_DIR)
+        return FOLDER_KIND;
+    if (d->d_type != DT_LNK && d->d_type != DT_UNKNOWN)
+        return OTHER_KIND;
+    struct stat st;
+    if (fstatat(dir_fd, d->d_name, &st, 0) != 0)
+        return OTHER_KIND;
+    return S_ISREG(st.st_mode) ? FILE_KIND : S_ISDIR(st.st_mode) ? FOLDER_KIND : OTHER_KIND;
+}
+
+bool target_exists(int dir_fd, const char* name)
+{
+    struct stat st;
+    return fstatat(dir_fd, name, &st, 0) == 0;
+}
+
+void file_pass(int folder_fd, bool apply)
+{
+    DIR* dir = fdopendir(folder_fd);
+    if (!dir) {
+        close(folder_fd);
+        return;
+    }
+    // Renaming while reading the listing could show a renamed entry again:
+    // collect the names first, as any pass must.
+    static char names[1 << 20];
+    static unsigned offsets[1 << 14];
+    std::size_t used = 0;
+    unsigned count = 0;
+    while (const dirent* d = readdir(dir)) {
+        const char* name = d->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        if (kind_of(folder_fd, d) != FILE_KIND || !is_image(name))
+            continue;
+        const std::size_t length = std::strlen(name) + 1;
+        if (used + length > sizeof names || count == sizeof offsets / sizeof offsets[0])
+            break;
+        std::memcpy(names + used, name, length);
+        offsets[count++] = unsigned(used);
+        used += length;
+    }
+    char target[512];
+    for (unsigned i = 0; i < count; ++i) {
+        const char* name = names + offsets[i];
+        std::snprintf(target, sizeof target, "t_%s", name);
+        if (target_exists(folder_fd, target))
+            continue;
+        if (apply)
+            renameat2(folder_fd, name, folder_fd, target, RENAME_NOREPLACE);
+    }
+    closedir(dir);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3 || (std::strcmp(argv[1], "preview") != 0 && std::strcmp(argv[1], "apply") != 0)) {
+        std::fputs("usage: tessoran_floor preview|apply ROOT\n", stderr);
+        return 2;
+    }
+    const bool apply = argv[1][0] == 'a';
+    const int root_fd = open(argv[2], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (root_fd < 0)
+        return 1;
+    DIR* root = fdopendir(root_fd);
+    if (!root)
+        return 1;
+
+    // The root's folders, collected before anything is renamed.
+    static char names[1 << 24];
+    static unsigned offsets[1 << 20];
+    std::size_t used = 0;
+    unsigned count = 0;
+    while (const dirent* d = readdir(root)) {
+        const char* name = d->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        if (kind_of(root_fd, d) != FOLDER_KIND)
+            continue;
+        const std::size_t length = std::strlen(name) + 1;
+        if (used + length > sizeof names || count == sizeof offsets / sizeof offsets[0])
+            break;
+        std::memcpy(names + used, name, length);
+        offsets[count++] = unsigned(used);
+        used += length;
+    }
+
+    char target[64];
+    for (unsigned i = 0; i < count; ++i) {
+        const char* name = names + offsets[i];
+        std::snprintf(target, sizeof target, "T_%07u", i);
+        const char* folder = name;
+        if (!target_exists(root_fd, target) && apply &&
+            renameat2(root_fd, name, root_fd, target, RENAME_NOREPLACE) == 0)
+            folder = target;
+        const int folder_fd = openat(root_fd, folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder_fd >= 0)
+            file_pass(folder_fd, apply);
+    }
+    closedir(root);
+    return 0;
+}
