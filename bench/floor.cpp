@@ -10,11 +10,14 @@
 // text work is the image-suffix test that decides which files get a target.
 // Kinds come from the listing's d_type; only links and unknown types cost a
 // stat. Every call is relative to an open folder (openat, fstatat, renameat2),
-// so the kernel never walks a full path. This is the physical limit of a pass
-// on this machine; the benchmark divides every other time by it.
+// so the kernel never walks a full path, and folders are read with getdents64
+// straight into one buffer (no DIR stream, no fcntl or fstat of its own).
+// This is the physical limit of a pass on this machine; the benchmark divides
+// every other time by it.
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,16 +52,45 @@ enum Kind
     OTHER_KIND,
 };
 
-Kind kind_of(int dir_fd, const dirent* d)
+struct RawEntry
 {
-    if (d->d_type == DT_REG)
+    ino64_t d_ino;
+    off64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[256]; // as long as the record says; only read through a pointer
+};
+
+// Calls `visit` for every entry of the open folder but "." and "..".
+template <typename Visit>
+void list(int dir_fd, Visit visit)
+{
+    alignas(8) static char buffer[1 << 16];
+    for (;;) {
+        const long n = syscall(SYS_getdents64, dir_fd, buffer, sizeof buffer);
+        if (n <= 0)
+            return;
+        for (long pos = 0; pos < n;) {
+            const auto* d = reinterpret_cast<const RawEntry*>(buffer + pos);
+            pos += d->d_reclen;
+            const char* name = d->d_name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                continue;
+            visit(name, d->d_type);
+        }
+    }
+}
+
+Kind kind_of(int dir_fd, const char* name, unsigned char type)
+{
+    if (type == DT_REG)
         return FILE_KIND;
-    if (d->d_type == DT_DIR)
+    if (type == DT_DIR)
         return FOLDER_KIND;
-    if (d->d_type != DT_LNK && d->d_type != DT_UNKNOWN)
+    if (type != DT_LNK && type != DT_UNKNOWN)
         return OTHER_KIND;
     struct stat st;
-    if (fstatat(dir_fd, d->d_name, &st, 0) != 0)
+    if (fstatat(dir_fd, name, &st, 0) != 0)
         return OTHER_KIND;
     return S_ISREG(st.st_mode) ? FILE_KIND : S_ISDIR(st.st_mode) ? FOLDER_KIND : OTHER_KIND;
 }
@@ -71,30 +103,22 @@ bool target_exists(int dir_fd, const char* name)
 
 void file_pass(int folder_fd, bool apply)
 {
-    DIR* dir = fdopendir(folder_fd);
-    if (!dir) {
-        close(folder_fd);
-        return;
-    }
     // Renaming while reading the listing could show a renamed entry again:
     // collect the names first, as any pass must.
     static char names[1 << 20];
     static unsigned offsets[1 << 14];
     std::size_t used = 0;
     unsigned count = 0;
-    while (const dirent* d = readdir(dir)) {
-        const char* name = d->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-            continue;
-        if (kind_of(folder_fd, d) != FILE_KIND || !is_image(name))
-            continue;
+    list(folder_fd, [&](const char* name, unsigned char type) {
+        if (kind_of(folder_fd, name, type) != FILE_KIND || !is_image(name))
+            return;
         const std::size_t length = std::strlen(name) + 1;
         if (used + length > sizeof names || count == sizeof offsets / sizeof offsets[0])
-            break;
+            return;
         std::memcpy(names + used, name, length);
         offsets[count++] = unsigned(used);
         used += length;
-    }
+    });
     char target[512];
     for (unsigned i = 0; i < count; ++i) {
         const char* name = names + offsets[i];
@@ -104,7 +128,7 @@ void file_pass(int folder_fd, bool apply)
         if (apply)
             renameat2(folder_fd, name, folder_fd, target, RENAME_NOREPLACE);
     }
-    closedir(dir);
+    close(folder_fd);
 }
 
 } // namespace
@@ -119,28 +143,22 @@ int main(int argc, char** argv)
     const int root_fd = open(argv[2], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (root_fd < 0)
         return 1;
-    DIR* root = fdopendir(root_fd);
-    if (!root)
-        return 1;
 
     // The root's folders, collected before anything is renamed.
     static char names[1 << 24];
     static unsigned offsets[1 << 20];
     std::size_t used = 0;
     unsigned count = 0;
-    while (const dirent* d = readdir(root)) {
-        const char* name = d->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-            continue;
-        if (kind_of(root_fd, d) != FOLDER_KIND)
-            continue;
+    list(root_fd, [&](const char* name, unsigned char type) {
+        if (kind_of(root_fd, name, type) != FOLDER_KIND)
+            return;
         const std::size_t length = std::strlen(name) + 1;
         if (used + length > sizeof names || count == sizeof offsets / sizeof offsets[0])
-            break;
+            return;
         std::memcpy(names + used, name, length);
         offsets[count++] = unsigned(used);
         used += length;
-    }
+    });
 
     char target[64];
     for (unsigned i = 0; i < count; ++i) {
@@ -154,6 +172,6 @@ int main(int argc, char** argv)
         if (folder_fd >= 0)
             file_pass(folder_fd, apply);
     }
-    closedir(root);
+    close(root_fd);
     return 0;
 }
