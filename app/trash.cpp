@@ -4,11 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStorageInfo>
 
 #include <cerrno>
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
 #include <sys/stat.h>
+#include <unistd.h>
 #define TESSORAN_FREEDESKTOP_TRASH 1
 #endif
 
@@ -37,9 +39,45 @@ void ensure_data_home()
     }
 }
 
-// True when `in_trash` is an entry of a trash's files/ folder that has its
-// info record, so that the desktop can put it back.
-bool is_restorable(const QString& in_trash)
+// The trash folders the desktop restores from for an item in `folder`: the
+// home trash, and on another mount that mount's own trashes.
+QStringList trash_folders(const QString& folder)
+{
+    QStringList folders;
+    const QString data_home = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (!data_home.isEmpty() && QDir::isAbsolutePath(data_home))
+        folders << QDir::cleanPath(data_home + QStringLiteral("/Trash"));
+    const QStorageInfo storage(folder);
+    if (storage.isValid() && storage != QStorageInfo(QDir::home())) {
+        const QString uid = QString::number(::getuid());
+        folders << QDir::cleanPath(storage.rootPath() + QStringLiteral("/.Trash/") + uid)
+                << QDir::cleanPath(storage.rootPath() + QStringLiteral("/.Trash-") + uid);
+    }
+    return folders;
+}
+
+// A trash whose files/ or info/ is there but cannot take a new entry would
+// make the facility retry for ever, so such a trash is refused first.
+std::optional<QString> unusable_trash(const QStringList& trash_folders)
+{
+    for (const QString& trash : trash_folders) {
+        for (const QString& part : {QStringLiteral("/files"), QStringLiteral("/info")}) {
+            const QByteArray native = QFile::encodeName(trash + part);
+            struct stat st;
+            if (::lstat(native.constData(), &st) != 0)
+                continue; // made when needed
+            if (!S_ISDIR(st.st_mode) || ::access(native.constData(), W_OK | X_OK) != 0)
+                return QStringLiteral("the trash folder %1 cannot take new items").arg(trash + part);
+        }
+    }
+    return std::nullopt;
+}
+
+// True when `in_trash` is an entry of the files/ folder of one of
+// `trash_folders` and has its info record, so that the desktop can put it
+// back. (When no trash can be made, the facility uses files/ and info/ below
+// the working directory instead: that is no trash at all.)
+bool is_restorable(const QString& in_trash, const QStringList& trash_folders)
 {
     if (in_trash.isEmpty())
         return false;
@@ -47,8 +85,14 @@ bool is_restorable(const QString& in_trash)
     const QDir files = entry.dir();
     if (files.dirName() != u"files")
         return false;
-    const QString info = QFileInfo(files.absolutePath()).dir().absoluteFilePath(
-        QStringLiteral("info/") + entry.fileName() + QStringLiteral(".trashinfo"));
+    const QString trash = QDir::cleanPath(QFileInfo(files.absolutePath()).absolutePath());
+    const QString canonical = QFileInfo(trash).canonicalFilePath();
+    bool known = false;
+    for (const QString& folder : trash_folders)
+        known = known || folder == trash || (!canonical.isEmpty() && QFileInfo(folder).canonicalFilePath() == canonical);
+    if (!known)
+        return false;
+    const QString info = trash + QStringLiteral("/info/") + entry.fileName() + QStringLiteral(".trashinfo");
     return QFileInfo::exists(info) && (entry.exists() || entry.isSymLink());
 }
 
@@ -84,6 +128,11 @@ std::optional<QString> SystemTrash::move_to_trash(const Path& item)
     if (QFile::encodeName(text) != QByteArray::fromStdString(item.native().native()))
         return QStringLiteral("the name is not valid UTF-8, so it was left in place");
     ensure_data_home();
+    const QStringList trashes = trash_folders(QFileInfo(text).absolutePath());
+    if (const auto refused = unusable_trash(trashes))
+        return refused;
+    const bool had_files = QFileInfo::exists(QStringLiteral("files"));
+    const bool had_info = QFileInfo::exists(QStringLiteral("info"));
 #endif
     QFile file(text);
     if (!file.exists() && !QFileInfo(text).isSymLink())
@@ -94,11 +143,21 @@ std::optional<QString> SystemTrash::move_to_trash(const Path& item)
     }
 #ifdef TESSORAN_FREEDESKTOP_TRASH
     const QString in_trash = file.fileName();
-    if (!is_restorable(in_trash)) {
-        // Not a trash the desktop knows: put the item back where it was.
+    if (!is_restorable(in_trash, trashes)) {
+        // Not a trash the desktop knows: put the item back where it was and
+        // take away the record and folders made for it.
         const Path moved(in_trash);
         if (moved != item && engine::rename_no_replace(moved, item))
             return QStringLiteral("it did not reach a restorable trash and was left at ") + in_trash;
+        const QFileInfo entry(in_trash);
+        const QString trash = QFileInfo(entry.dir().absolutePath()).absolutePath();
+        QFile::remove(trash + QStringLiteral("/info/") + entry.fileName() + QStringLiteral(".trashinfo"));
+        if (trash == QDir::currentPath()) {
+            if (!had_files)
+                QDir(trash).rmdir(QStringLiteral("files"));
+            if (!had_info)
+                QDir(trash).rmdir(QStringLiteral("info"));
+        }
         return QStringLiteral("no trash folder that the desktop can restore from is available");
     }
 #endif
