@@ -240,9 +240,20 @@ void append_utf8(std::string& out, char32_t code)
 
 std::string encode_escaped(const QString& text)
 {
+    const qsizetype n = text.size();
+    // ASCII, the usual case, is one byte per unit.
+    const auto* units = reinterpret_cast<const char16_t*>(text.constData());
+    qsizetype ascii = 0;
+    while (ascii < n && units[ascii] < 0x80)
+        ++ascii;
+    if (ascii == n) {
+        std::string out(std::size_t(n), '\0');
+        for (qsizetype i = 0; i < n; ++i)
+            out[std::size_t(i)] = char(units[i]);
+        return out;
+    }
     std::string out;
     out.reserve(text.size());
-    const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = text.at(i).unicode();
         if (u < 0x80) {
@@ -324,18 +335,26 @@ QString Path::name() const
 
 QString Path::suffix() const
 {
-    const QString n = name();
-    qsizetype start = 0;
-    while (start < n.size() && n.at(start) == u'.')
-        ++start;
-    const qsizetype dot = n.lastIndexOf(u'.');
-    return dot >= start && start < n.size() ? n.mid(dot) : QString();
+    return suffix_of(name());
 }
 
 QString Path::stem() const
 {
-    const QString n = name();
-    return n.left(n.size() - suffix().size());
+    return stem_of(name());
+}
+
+QString suffix_of(const QString& name)
+{
+    qsizetype start = 0;
+    while (start < name.size() && name.at(start) == u'.')
+        ++start;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot >= start && start < name.size() ? name.mid(dot) : QString();
+}
+
+QString stem_of(const QString& name)
+{
+    return name.left(name.size() - suffix_of(name).size());
 }
 
 Path Path::parent() const

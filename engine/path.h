@@ -77,6 +77,11 @@ private:
     QString m_text;
 };
 
+// The suffix and the stem of a name, as Path::suffix() and Path::stem() give
+// them for a path with that name.
+QString suffix_of(const QString& name);
+QString stem_of(const QString& name);
+
 // Code-point order of two texts (not UTF-16 unit order), the order of names.
 int compare_code_points(const QString& a, const QString& b);
 

@@ -47,11 +47,11 @@ void rename_files_in_folder(const Path& folder,
     for (const Entry& entry : listing.entries) {
         if (entry.kind != EntryKind::File)
             continue;
-        const QString suffix = entry.path.suffix();
+        const QString file_name = entry.path.name();
+        const QString suffix = suffix_of(file_name);
         if (!is_image_suffix(suffix))
             continue;
-        const QString file_name = entry.path.name();
-        const std::optional<QString> map_type = detect_map_type(entry.path.stem());
+        const std::optional<QString> map_type = detect_map_type(file_name.left(file_name.size() - suffix.size()));
         if (!map_type) {
             logger(QStringLiteral("[SKIP] Could not detect map type for '") + file_name + u'\'');
             continue;
