@@ -380,6 +380,9 @@ void TessoranApp::_create_widgets()
                                        QStringLiteral("Select All"), [this] { _on_select_all_subfolders(); });
     line_up(subheader_layout, select_all_btn, 4, 0);
     line_up(subheader_layout, select_none_btn, 4, 0);
+    // The keyboard follows the reading order.
+    QWidget::setTabOrder(browse_btn, select_all_btn);
+    QWidget::setTabOrder(select_all_btn, select_none_btn);
     stack(path_column, subheader_row, {8, 8, 0, 2});
 
     _subfolder_list_frame = new QScrollArea(path_frame);

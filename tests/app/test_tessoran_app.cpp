@@ -164,6 +164,9 @@ private Q_SLOTS:
         QCOMPARE(w.log_text->lineWrapMode(), QPlainTextEdit::NoWrap);
         QCOMPARE(find<QLabel>(u"footer"_s)->text(),
                  u"Pellucar - Tessoran v1.0.0  \u2013  Cross-platform texture renaming utility"_s);
+        // Tab moves through the sub-header buttons in reading order.
+        QCOMPARE(button(u"browse_btn"_s)->nextInFocusChain(), button(u"select_all_btn"_s));
+        QCOMPARE(button(u"select_all_btn"_s)->nextInFocusChain(), button(u"select_none_btn"_s));
         QCOMPARE(unescape(find<QRadioButton>(u"mode2_radio"_s)->text()),
                  u"Group & number by existing folder names"_s);
     }
