@@ -165,8 +165,14 @@ private Q_SLOTS:
         QCOMPARE(find<QLabel>(u"footer"_s)->text(),
                  u"Pellucar - Tessoran v1.0.0  \u2013  Cross-platform texture renaming utility"_s);
         // Tab moves through the sub-header buttons in reading order.
-        QCOMPARE(button(u"browse_btn"_s)->nextInFocusChain(), button(u"select_all_btn"_s));
-        QCOMPARE(button(u"select_all_btn"_s)->nextInFocusChain(), button(u"select_none_btn"_s));
+        auto next_tab_stop = [](QWidget* widget) {
+            do {
+                widget = widget->nextInFocusChain();
+            } while (!((widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled()));
+            return widget;
+        };
+        QCOMPARE(next_tab_stop(button(u"browse_btn"_s)), button(u"select_all_btn"_s));
+        QCOMPARE(next_tab_stop(button(u"select_all_btn"_s)), button(u"select_none_btn"_s));
         QCOMPARE(unescape(find<QRadioButton>(u"mode2_radio"_s)->text()),
                  u"Group & number by existing folder names"_s);
     }
