@@ -304,6 +304,22 @@ QString decode_bytes(const QByteArray& bytes)
 
 QByteArray encode_bytes(const QString& text)
 {
+    // ASCII goes straight into the array, with room for the line end that
+    // callers writing lines add.
+    const qsizetype n = text.size();
+    const auto* units = reinterpret_cast<const char16_t*>(text.constData());
+    qsizetype ascii = 0;
+    while (ascii < n && units[ascii] < 0x80)
+        ++ascii;
+    if (ascii == n) {
+        QByteArray out;
+        out.reserve(n + 1);
+        out.resize(n);
+        char* data = out.data();
+        for (qsizetype i = 0; i < n; ++i)
+            data[i] = char(units[i]);
+        return out;
+    }
     const std::string bytes = encode_escaped(text);
     return QByteArray(bytes.data(), qsizetype(bytes.size()));
 }
@@ -393,14 +409,30 @@ Path Path::child(const QString& name) const
     return child(encode_native(name));
 }
 
+void check_name(const QString& name)
+{
+    if (name.isEmpty() || name == u"." || name.contains(QChar(0)))
+        throw InvalidName(name);
+    for (const QChar c : name) {
+        if (is_separator(c))
+            throw InvalidName(name);
+    }
+}
+
+bool same_name(const QString& a, const QString& b)
+{
+#if defined(Q_OS_WIN)
+    return comparison_form(a) == comparison_form(b);
+#else
+    return a == b;
+#endif
+}
+
 Path Path::with_name(const QString& new_name) const
 {
-    if (new_name.isEmpty() || new_name == u"." || name().isEmpty() || new_name.contains(QChar(0)))
+    if (name().isEmpty())
         throw InvalidName(new_name);
-    for (const QChar c : new_name) {
-        if (is_separator(c))
-            throw InvalidName(new_name);
-    }
+    check_name(new_name);
     // Same folder, new last component: keep everything up to the last separator.
     const qsizetype anchor = anchor_length(m_text);
     const qsizetype text_cut = std::max(m_text.lastIndexOf(SEPARATOR) + 1, anchor);
@@ -699,5 +731,125 @@ Listing list_subfolders(const Path& folder)
     sort_entries(listing.entries);
     return listing;
 }
+
+// --- OpenFolder ------------------------------------------------------------------
+
+namespace {
+
+void sort_named(std::vector<NamedEntry>& entries)
+{
+#if defined(Q_OS_WIN)
+    std::vector<QString> keys;
+    keys.reserve(entries.size());
+    for (const NamedEntry& e : entries)
+        keys.push_back(comparison_form(e.name));
+    std::vector<std::size_t> order(entries.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return compare_code_points(keys[a], keys[b]) < 0;
+    });
+    std::vector<NamedEntry> sorted;
+    sorted.reserve(entries.size());
+    for (std::size_t i : order)
+        sorted.push_back(std::move(entries[i]));
+    entries = std::move(sorted);
+#else
+    std::sort(entries.begin(), entries.end(), [](const NamedEntry& a, const NamedEntry& b) {
+        return compare_code_points(a.name, b.name) < 0;
+    });
+#endif
+}
+
+} // namespace
+
+#if defined(Q_OS_WIN)
+
+OpenFolder::OpenFolder(const Path& folder)
+    : m_folder(folder)
+{
+    Listing listing = list_folder(folder);
+    m_error = std::move(listing.error);
+    m_entries.reserve(listing.entries.size());
+    for (const Entry& e : listing.entries)
+        m_entries.push_back({e.path.name(), e.path.native().filename().native(), e.kind});
+    sort_named(m_entries);
+}
+
+OpenFolder::~OpenFolder() = default;
+
+bool OpenFolder::exists(const QString& name) const noexcept
+{
+    return m_folder.child(name).exists();
+}
+
+std::optional<QString> OpenFolder::rename_no_replace(const NamedEntry& from, const QString& to) const
+{
+    return engine::rename_no_replace(m_folder.child(from.native_name), m_folder.child(to));
+}
+
+#else
+
+OpenFolder::OpenFolder(const Path& folder)
+    : m_folder(folder)
+{
+    DIR* dir = opendir(folder.native().c_str());
+    if (!dir) {
+        m_error = error_text(errno);
+        return;
+    }
+    m_dir = dir;
+    const int fd = dirfd(dir);
+    for (;;) {
+        errno = 0;
+        const dirent* d = readdir(dir);
+        if (!d) {
+            if (errno != 0) {
+                m_entries.clear();
+                m_error = error_text(errno);
+            }
+            break;
+        }
+        const char* name = d->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        const std::size_t length = std::strlen(name);
+        m_entries.push_back({decode_escaped(name, qsizetype(length)), std::string(name, length),
+                             kind_of(fd, name, d->d_type)});
+    }
+    sort_named(m_entries);
+}
+
+OpenFolder::~OpenFolder()
+{
+    if (m_dir)
+        closedir(static_cast<DIR*>(m_dir));
+}
+
+bool OpenFolder::exists(const QString& name) const noexcept
+{
+    if (!m_dir)
+        return m_folder.child(name).exists();
+    const std::string native = encode_escaped(name);
+    struct stat st;
+    return fstatat(dirfd(static_cast<DIR*>(m_dir)), native.c_str(), &st, 0) == 0;
+}
+
+std::optional<QString> OpenFolder::rename_no_replace(const NamedEntry& from, const QString& to) const
+{
+#if !defined(Q_OS_MACOS)
+    if (m_dir) {
+        const int fd = dirfd(static_cast<DIR*>(m_dir));
+        const std::string target = encode_escaped(to);
+        if (renameat2(fd, from.native_name.c_str(), fd, target.c_str(), RENAME_NOREPLACE) == 0)
+            return std::nullopt;
+        const int e = errno;
+        if (!no_replace_unsupported(e))
+            return error_text(e);
+    }
+#endif
+    return engine::rename_no_replace(m_folder.child(from.native_name), m_folder.child(to));
+}
+
+#endif
 
 } // namespace engine

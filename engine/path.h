@@ -136,6 +136,51 @@ Listing list_subfolders(const Path& folder);
 // Sorts entries into Path order.
 void sort_entries(std::vector<Entry>& entries);
 
+// Whether two names in one folder name the same entry under Path equality.
+bool same_name(const QString& a, const QString& b);
+
+// Throws InvalidName when `name` cannot stand as a last path component (empty,
+// ".", or holding a separator or NUL), as Path::with_name does.
+void check_name(const QString& name);
+
+// One entry of an open folder: its name as text and as the system's bytes.
+struct NamedEntry
+{
+    QString name;
+    std::filesystem::path::string_type native_name;
+    EntryKind kind = EntryKind::Other;
+};
+
+// A folder held open while a pass works inside it: listed once, then tested
+// and renamed in by entry name, so the system does not walk the folder's full
+// path again for every file. Answers exactly as the Path functions would for
+// folder/name.
+class OpenFolder
+{
+public:
+    explicit OpenFolder(const Path& folder);
+    ~OpenFolder();
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+
+    // Every entry but "." and "..", in Path order; empty, with the system's
+    // error text in error(), when the folder cannot be listed.
+    const std::vector<NamedEntry>& entries() const { return m_entries; }
+    const std::optional<QString>& error() const { return m_error; }
+
+    // Path::exists() of folder/name: links followed, an error counts as "no".
+    bool exists(const QString& name) const noexcept;
+
+    // rename_no_replace(folder/from, folder/to).
+    std::optional<QString> rename_no_replace(const NamedEntry& from, const QString& to) const;
+
+private:
+    Path m_folder;
+    void* m_dir = nullptr; // the open listing, where the system has one
+    std::vector<NamedEntry> m_entries;
+    std::optional<QString> m_error;
+};
+
 // Renames `from` to `to` unless `to` exists; an existing target, even one that
 // appears at the last moment, is never replaced. Returns the system's error
 // text on failure.

@@ -21,6 +21,20 @@ QString quoted_pair(const QString& from, const QString& to)
     return u'\'' + from + QStringLiteral("' -> '") + to + u'\'';
 }
 
+// "{action}'{from}' -> '{to}'" in one allocation.
+QString action_line(const QString& action, const QString& from, const QString& to)
+{
+    QString line;
+    line.reserve(action.size() + from.size() + to.size() + 8);
+    line += action;
+    line += u'\'';
+    line += from;
+    line += QLatin1String("' -> '");
+    line += to;
+    line += u'\'';
+    return line;
+}
+
 QString folder_number(qint64 number, int width)
 {
     return QString::number(number).rightJustified(std::clamp(width, 1, MAX_INDEX_WIDTH), u'0');
@@ -35,19 +49,20 @@ void rename_files_in_folder(const Path& folder,
 {
     if (!folder.is_dir())
         return;
-    Listing listing = list_folder(folder);
-    if (listing.error) {
+    // Held open for the whole file pass: every test and rename below is made
+    // by name inside it.
+    const OpenFolder open_folder(folder);
+    if (open_folder.error()) {
         logger(QStringLiteral("[ERROR] Cannot list files in '") + folder.text() + QStringLiteral("': ") +
-               *listing.error);
+               *open_folder.error());
         return;
     }
-    sort_entries(listing.entries);
 
     const QString action = apply_changes ? QStringLiteral("RENAME file: ") : QStringLiteral("DRY RUN file: ");
-    for (const Entry& entry : listing.entries) {
+    for (const NamedEntry& entry : open_folder.entries()) {
         if (entry.kind != EntryKind::File)
             continue;
-        const QString file_name = entry.path.name();
+        const QString& file_name = entry.name;
         const QString suffix = suffix_of(file_name);
         if (!is_image_suffix(suffix))
             continue;
@@ -56,20 +71,25 @@ void rename_files_in_folder(const Path& folder,
             logger(QStringLiteral("[SKIP] Could not detect map type for '") + file_name + u'\'');
             continue;
         }
-        const QString new_name = folder_display_name + u'_' + *map_type + suffix;
+        QString new_name;
+        new_name.reserve(folder_display_name.size() + 1 + map_type->size() + suffix.size());
+        new_name += folder_display_name;
+        new_name += u'_';
+        new_name += *map_type;
+        new_name += suffix;
         if (new_name == file_name) {
             logger(QStringLiteral("[OK] Already named correctly: '") + file_name + u'\'');
             continue;
         }
-        const Path target = entry.path.with_name(new_name);
-        if (target != entry.path && target.exists()) {
+        check_name(new_name);
+        if (!same_name(new_name, file_name) && open_folder.exists(new_name)) {
             logger(QStringLiteral("[SKIP] Target file already exists, skipping rename ") +
                    quoted_pair(file_name, new_name));
             continue;
         }
-        logger(action + quoted_pair(file_name, new_name));
+        logger(action_line(action, file_name, new_name));
         if (apply_changes) {
-            if (const auto error = rename_no_replace(entry.path, target))
+            if (const auto error = open_folder.rename_no_replace(entry, new_name))
                 logger(QStringLiteral("[ERROR] Failed to rename file '") + file_name + QStringLiteral("': ") +
                        *error);
         }
