@@ -81,7 +81,8 @@ std::optional<Path> checked_root(const QString& root_text, Prompter& prompter)
 {
     const QString text = root_text.trimmed();
     if (text.isEmpty()) {
-        prompter.show_error(QStringLiteral("Missing root folder"), QStringLiteral("Please choose a root folder first."));
+        prompter.show_error(QStringLiteral("Missing root folder"),
+                            QStringLiteral("Please choose a root folder first."));
         return std::nullopt;
     }
     Path root(text);
@@ -137,9 +138,11 @@ bool run_renamer(const FormValues& form,
                QStringLiteral("_XX"));
     } else {
         logger(QStringLiteral("Naming mode: Group & number by existing folder names"));
-        logger(QStringLiteral("Base name pattern: <derived-from-existing>_XX (e.g. Metal_Corroded_01, Wood_Oak_02)"));
-        logger(QStringLiteral("Remove tokens: ") +
-               (p.remove_tokens.isEmpty() ? QStringLiteral("(none)") : p.remove_tokens.join(QStringLiteral(", "))));
+        logger(QStringLiteral(
+            "Base name pattern: <derived-from-existing>_XX (e.g. Metal_Corroded_01, Wood_Oak_02)"));
+        logger(QStringLiteral("Remove tokens: ") + (p.remove_tokens.isEmpty()
+                                                        ? QStringLiteral("(none)")
+                                                        : p.remove_tokens.join(QStringLiteral(", "))));
         logger(QStringLiteral("Base tokens from left: ") + (p.base_tokens_from_left > 0
                                                                 ? QString::number(p.base_tokens_from_left)
                                                                 : QStringLiteral("all tokens")));
@@ -165,7 +168,10 @@ bool run_renamer(const FormValues& form,
     return true;
 }
 
-bool run_apply(const FormValues& form, Prompter& prompter, const SelectionQuery& selection, const Logger& logger)
+bool run_apply(const FormValues& form,
+               Prompter& prompter,
+               const SelectionQuery& selection,
+               const Logger& logger)
 {
     if (!prompter.ask_yes_no(APPLY_QUESTION_TITLE, APPLY_QUESTION_TEXT))
         return false;
@@ -245,10 +251,11 @@ bool run_cleanup(const QString& root_text,
     const QString question =
         QStringLiteral("Found ") + QString::number(file_candidates.size()) +
         QStringLiteral(" non-image file(s) and ") + QString::number(folder_candidates.size()) +
-        QStringLiteral(" nested folder(s) inside the variant folders.\n\n"
-                       "This will move ALL of these items to the system Recycle Bin / Trash.\n"
-                       "This cannot be undone from within the app (you may restore them from the system bin).\n\n"
-                       "Do you want to continue?");
+        QStringLiteral(
+            " nested folder(s) inside the variant folders.\n\n"
+            "This will move ALL of these items to the system Recycle Bin / Trash.\n"
+            "This cannot be undone from within the app (you may restore them from the system bin).\n\n"
+            "Do you want to continue?");
     if (!prompter.ask_yes_no(QStringLiteral("Cleanup non-image files"), question)) {
         logger(QStringLiteral("[INFO][CLEANUP] Operation cancelled by user."));
         return true;
@@ -280,7 +287,8 @@ bool run_cleanup(const QString& root_text,
         move(item);
 
     logger(QStringLiteral("[INFO][CLEANUP] Completed. Sent ") + QString::number(deleted) +
-           QStringLiteral(" item(s) to the system bin, ") + QString::number(errors) + QStringLiteral(" error(s)."));
+           QStringLiteral(" item(s) to the system bin, ") + QString::number(errors) +
+           QStringLiteral(" error(s)."));
     return true;
 }
 

@@ -97,7 +97,10 @@ inline const QString APPLY_QUESTION_TEXT =
 
 // Apply: asks first, then runs. Returns false when the answer was not Yes or
 // a check stopped the run.
-bool run_apply(const FormValues& form, Prompter& prompter, const SelectionQuery& selection, const Logger& logger);
+bool run_apply(const FormValues& form,
+               Prompter& prompter,
+               const SelectionQuery& selection,
+               const Logger& logger);
 
 // The move-to-trash facility.
 class Trash

@@ -89,7 +89,8 @@ bool is_restorable(const QString& in_trash, const QStringList& trash_folders)
     const QString canonical = QFileInfo(trash).canonicalFilePath();
     bool known = false;
     for (const QString& folder : trash_folders)
-        known = known || folder == trash || (!canonical.isEmpty() && QFileInfo(folder).canonicalFilePath() == canonical);
+        known = known || folder == trash ||
+                (!canonical.isEmpty() && QFileInfo(folder).canonicalFilePath() == canonical);
     if (!known)
         return false;
     const QString info = trash + QStringLiteral("/info/") + entry.fileName() + QStringLiteral(".trashinfo");
@@ -106,8 +107,7 @@ SystemTrash::SystemTrash()
 #else
     : m_available(false)
 #endif
-{
-}
+{}
 
 QString SystemTrash::name() const
 {

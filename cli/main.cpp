@@ -178,8 +178,7 @@ class TerminalPrompter : public commands::Prompter
 public:
     explicit TerminalPrompter(bool yes)
         : m_yes(yes)
-    {
-    }
+    {}
 
     void show_error(const QString& title, const QString& text) override { box(title, text); }
     void show_warning(const QString& title, const QString& text) override { box(title, text); }
@@ -238,7 +237,8 @@ int main(int argc, char* argv[])
     try {
         options = parse_arguments(args);
     } catch (const UsageError& e) {
-        write_err(QStringLiteral("tessoran-cli: ") + e.message + QStringLiteral("\n\n") + QString::fromUtf8(USAGE));
+        write_err(QStringLiteral("tessoran-cli: ") + e.message + QStringLiteral("\n\n") +
+                  QString::fromUtf8(USAGE));
         return EXIT_REFUSED;
     }
 

@@ -91,7 +91,8 @@ std::optional<QString> detect_map_type(const QString& stem)
             for (qsizetype i = start; i < n && best > 0; ++i) {
                 for (const Keyword& keyword : index.by_first[std::size_t(text[i])]) {
                     if (keyword.row < best && i + keyword.text.size() <= n &&
-                        std::memcmp(text + i, keyword.text.constData(), std::size_t(keyword.text.size())) == 0)
+                        std::memcmp(text + i, keyword.text.constData(), std::size_t(keyword.text.size())) ==
+                            0)
                         best = keyword.row;
                 }
             }

@@ -11,8 +11,8 @@ namespace engine {
 
 // The file suffixes, lower-case with their dot, that count as images.
 inline const std::array<QString, 12> IMAGE_EXTENSIONS = {
-    QStringLiteral(".bmp"), QStringLiteral(".exr"),  QStringLiteral(".hdr"), QStringLiteral(".hdri"),
-    QStringLiteral(".jp2"), QStringLiteral(".jpeg"), QStringLiteral(".jpg"), QStringLiteral(".png"),
+    QStringLiteral(".bmp"), QStringLiteral(".exr"),  QStringLiteral(".hdr"),  QStringLiteral(".hdri"),
+    QStringLiteral(".jp2"), QStringLiteral(".jpeg"), QStringLiteral(".jpg"),  QStringLiteral(".png"),
     QStringLiteral(".tga"), QStringLiteral(".tif"),  QStringLiteral(".tiff"), QStringLiteral(".webp"),
 };
 

@@ -11,12 +11,11 @@
 #if defined(Q_OS_WIN)
 #include <windows.h>
 #else
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cstdio>
 #endif
 
 namespace engine {
@@ -276,8 +275,7 @@ std::string encode_escaped(const QString& text)
 
 InvalidName::InvalidName(const QString& name)
     : std::runtime_error(QStringLiteral("Invalid name %1").arg(quoted(name)).toStdString())
-{
-}
+{}
 
 QString decode_native(const fs::path::string_type& native)
 {
@@ -502,23 +500,26 @@ int compare_code_points(const QString& a, const QString& b)
     if (k == n)
         return na == nb ? 0 : (na < nb ? -1 : 1);
 
-    // UTF-16 unit order equals code-point order except where one side holds
-    // half of a surrogate pair (a code point above U+FFFF) and the other a
-    // unit from U+E000 on.
-    auto in_pair = [](const QChar* p, qsizetype size, qsizetype i) {
-        if (p[i].isHighSurrogate())
-            return i + 1 < size && p[i + 1].isLowSurrogate();
-        if (p[i].isLowSurrogate())
-            return i > 0 && p[i - 1].isHighSurrogate();
-        return false;
+    // UTF-16 unit order equals code-point order except around surrogates: a
+    // unit of a pair stands for a code point above U+FFFF, while a lone
+    // surrogate (an escaped byte of a name that is not UTF-8) stands for
+    // itself. So compare the code points the first differing units belong to.
+    auto code_point = [](const QChar* p, qsizetype size, qsizetype i) -> char32_t {
+        if (p[i].isHighSurrogate() && i + 1 < size && p[i + 1].isLowSurrogate())
+            return QChar::surrogateToUcs4(p[i], p[i + 1]);
+        if (p[i].isLowSurrogate() && i > 0 && p[i - 1].isHighSurrogate())
+            return QChar::surrogateToUcs4(p[i - 1], p[i]);
+        return p[i].unicode();
     };
-    const char16_t ua = pa[k].unicode();
-    const char16_t ub = pb[k].unicode();
-    if (ub >= 0xE000 && in_pair(pa, na, k))
-        return 1;
-    if (ua >= 0xE000 && in_pair(pb, nb, k))
-        return -1;
-    return ua < ub ? -1 : 1;
+    // A high surrogate shared just before k may open a pair on one side only.
+    const qsizetype at =
+        k > 0 && pa[k - 1].isHighSurrogate() && (pa[k].isLowSurrogate() || pb[k].isLowSurrogate()) ? k - 1
+                                                                                                   : k;
+    const char32_t ca = code_point(pa, na, at);
+    const char32_t cb = code_point(pb, nb, at);
+    if (ca != cb)
+        return ca < cb ? -1 : 1;
+    return pa[k].unicode() < pb[k].unicode() ? -1 : 1;
 }
 
 // --- PathSet -------------------------------------------------------------------
@@ -714,9 +715,8 @@ void sort_entries(std::vector<Entry>& entries)
         keys.push_back(comparison_form(e.path.name()));
     std::vector<std::size_t> order(entries.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return compare_code_points(keys[a], keys[b]) < 0;
-    });
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return compare_code_points(keys[a], keys[b]) < 0; });
     std::vector<Entry> sorted;
     sorted.reserve(entries.size());
     for (std::size_t i : order)
@@ -745,9 +745,8 @@ void sort_named(std::vector<NamedEntry>& entries)
         keys.push_back(comparison_form(e.name));
     std::vector<std::size_t> order(entries.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return compare_code_points(keys[a], keys[b]) < 0;
-    });
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return compare_code_points(keys[a], keys[b]) < 0; });
     std::vector<NamedEntry> sorted;
     sorted.reserve(entries.size());
     for (std::size_t i : order)

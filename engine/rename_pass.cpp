@@ -66,7 +66,8 @@ void rename_files_in_folder(const Path& folder,
         const QString suffix = suffix_of(file_name);
         if (!is_image_suffix(suffix))
             continue;
-        const std::optional<QString> map_type = detect_map_type(file_name.left(file_name.size() - suffix.size()));
+        const std::optional<QString> map_type =
+            detect_map_type(file_name.left(file_name.size() - suffix.size()));
         if (!map_type) {
             logger(QStringLiteral("[SKIP] Could not detect map type for '") + file_name + u'\'');
             continue;
@@ -148,8 +149,8 @@ void rename_assets(const Path& root,
 
     QHash<QString, qint64> per_base_counters;
     qint64 index = start_index;
-    const QString folder_action = apply_changes ? QStringLiteral("[RENAME] Folder: ")
-                                                : QStringLiteral("[DRY RUN] Folder: ");
+    const QString folder_action =
+        apply_changes ? QStringLiteral("[RENAME] Folder: ") : QStringLiteral("[DRY RUN] Folder: ");
 
     for (std::size_t i = 0; i < subfolders.size(); ++i) {
         const Path& folder = subfolders[i];

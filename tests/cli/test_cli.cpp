@@ -20,7 +20,8 @@ struct Result
     QByteArray err;
 };
 
-Result run_cli(const QStringList& args, const QString& working_dir = QString(),
+Result run_cli(const QStringList& args,
+               const QString& working_dir = QString(),
                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
@@ -67,31 +68,35 @@ void CliTest::initTestCase()
 void CliTest::preview_prints_the_log_exactly()
 {
     QTemporaryDir dir;
-    tests::make_tree(dir.path(), {u"oak planks/notes.txt"_s, u"oak planks/oak_albedo.jpg"_s,
-                                  u"oak planks/oak_nrm.png"_s, u"Pine/pine_preview.jpg"_s,
-                                  u"Pine/pine_rough.PNG"_s});
+    tests::make_tree(dir.path(),
+                     {u"oak planks/notes.txt"_s, u"oak planks/oak_albedo.jpg"_s, u"oak planks/oak_nrm.png"_s,
+                      u"Pine/pine_preview.jpg"_s, u"Pine/pine_rough.PNG"_s});
     const QStringList before = tests::list_tree(dir.path());
     const Result r = run_cli({u"preview"_s, u"  "_s + dir.path() + u"/  "_s, u"--category"_s, u"Wood"_s,
                               u"--subcategory=Planks"_s});
     const QByteArray root = QFile::encodeName(QDir::cleanPath(dir.path()));
     QCOMPARE(r.err, QByteArray());
     QCOMPARE(r.out, "=== DRY RUN ===\n"
-                    "Root folder: " + root + "\n"
-                    "Naming mode: Use Category + Subcategory pattern\n"
-                    "Base name pattern: Wood_Planks_XX\n"
-                    "Starting processing...\n"
-                    "\n"
-                    "[INFO] Found 2 subfolder(s) in '" + root + "'.\n"
-                    "[DRY RUN] Folder: 'Pine' -> 'Wood_Planks_01'\n"
-                    "[SKIP] Could not detect map type for 'pine_preview.jpg'\n"
-                    "DRY RUN file: 'pine_rough.PNG' -> 'Wood_Planks_01_roughness.PNG'\n"
-                    "[DRY RUN] Folder: 'oak planks' -> 'Wood_Planks_02'\n"
-                    "DRY RUN file: 'oak_albedo.jpg' -> 'Wood_Planks_02_basecolor.jpg'\n"
-                    "DRY RUN file: 'oak_nrm.png' -> 'Wood_Planks_02_normal.png'\n"
-                    "[INFO] Processing complete.\n"
-                    "\n"
-                    "Done.\n"
-                    "\n");
+                    "Root folder: " +
+                        root +
+                        "\n"
+                        "Naming mode: Use Category + Subcategory pattern\n"
+                        "Base name pattern: Wood_Planks_XX\n"
+                        "Starting processing...\n"
+                        "\n"
+                        "[INFO] Found 2 subfolder(s) in '" +
+                        root +
+                        "'.\n"
+                        "[DRY RUN] Folder: 'Pine' -> 'Wood_Planks_01'\n"
+                        "[SKIP] Could not detect map type for 'pine_preview.jpg'\n"
+                        "DRY RUN file: 'pine_rough.PNG' -> 'Wood_Planks_01_roughness.PNG'\n"
+                        "[DRY RUN] Folder: 'oak planks' -> 'Wood_Planks_02'\n"
+                        "DRY RUN file: 'oak_albedo.jpg' -> 'Wood_Planks_02_basecolor.jpg'\n"
+                        "DRY RUN file: 'oak_nrm.png' -> 'Wood_Planks_02_normal.png'\n"
+                        "[INFO] Processing complete.\n"
+                        "\n"
+                        "Done.\n"
+                        "\n");
     QCOMPARE(r.exit_code, 0);
     QCOMPARE(tests::list_tree(dir.path()), before);
 }
@@ -109,7 +114,8 @@ void CliTest::apply_needs_a_yes()
     r = run_cli({u"apply"_s, dir.path(), u"--category"_s, u"Wood"_s, u"--yes"_s});
     QCOMPARE(r.exit_code, 0);
     QVERIFY(r.out.startsWith("=== APPLY CHANGES ===\n"));
-    QVERIFY(r.out.contains("[RENAME] Folder: 'Oak' -> 'Wood_01'\nRENAME file: 'oak_nrm.png' -> 'Wood_01_normal.png'\n"));
+    QVERIFY(r.out.contains(
+        "[RENAME] Folder: 'Oak' -> 'Wood_01'\nRENAME file: 'oak_nrm.png' -> 'Wood_01_normal.png'\n"));
     QCOMPARE(tests::list_tree(dir.path()), (QStringList{u"Wood_01/"_s, u"Wood_01/Wood_01_normal.png"_s}));
 }
 
@@ -120,15 +126,19 @@ void CliTest::form_boxes_go_to_stderr_data()
 
     QTest::newRow("missing root") << QStringList{u"preview"_s, u" "_s}
                                   << QByteArray("Missing root folder: Please choose a root folder first.\n");
-    QTest::newRow("root is a file") << QStringList{u"cleanup"_s, u"<dir>/Oak/a.txt"_s, u"--yes"_s}
-                                    << QByteArray("Invalid root folder: The selected path is not a folder:\n<dir>/Oak/a.txt\n");
+    QTest::newRow("root is a file")
+        << QStringList{u"cleanup"_s, u"<dir>/Oak/a.txt"_s, u"--yes"_s}
+        << QByteArray("Invalid root folder: The selected path is not a folder:\n<dir>/Oak/a.txt\n");
     QTest::newRow("selection outside the root")
         << QStringList{u"preview"_s, u"<dir>"_s, u"--select"_s, u"Oak/deeper"_s}
-        << QByteArray("No subfolders selected: No subfolders are selected for processing.\nUse the subfolder list "
-                      "in the Root folder section to choose which ones to include.\n");
-    QTest::newRow("nothing to do") << QStringList{u"apply"_s, u"<dir>"_s, u"--no-folders"_s, u"--no-files"_s, u"--yes"_s}
-                                   << QByteArray("Nothing to do: Both 'rename subfolders' and 'rename files' are "
-                                                 "disabled.\nEnable at least one option before running.\n");
+        << QByteArray(
+               "No subfolders selected: No subfolders are selected for processing.\nUse the subfolder list "
+               "in the Root folder section to choose which ones to include.\n");
+    QTest::newRow("nothing to do") << QStringList{u"apply"_s, u"<dir>"_s, u"--no-folders"_s, u"--no-files"_s,
+                                                  u"--yes"_s}
+                                   << QByteArray(
+                                          "Nothing to do: Both 'rename subfolders' and 'rename files' are "
+                                          "disabled.\nEnable at least one option before running.\n");
 }
 
 void CliTest::form_boxes_go_to_stderr()
@@ -154,7 +164,8 @@ void CliTest::usage_errors_data()
     QTest::newRow("unknown option") << QStringList{u"preview"_s, u"/tmp"_s, u"--colour"_s};
     QTest::newRow("missing value") << QStringList{u"preview"_s, u"/tmp"_s, u"--category"_s};
     QTest::newRow("unknown mode") << QStringList{u"preview"_s, u"/tmp"_s, u"--mode"_s, u"folders"_s};
-    QTest::newRow("naming option for cleanup") << QStringList{u"cleanup"_s, u"/tmp"_s, u"--category"_s, u"X"_s};
+    QTest::newRow("naming option for cleanup")
+        << QStringList{u"cleanup"_s, u"/tmp"_s, u"--category"_s, u"X"_s};
     QTest::newRow("yes for preview") << QStringList{u"preview"_s, u"/tmp"_s, u"--yes"_s};
 }
 
@@ -181,7 +192,8 @@ void CliTest::errors_set_exit_status_one()
     tests::make_tree(dir.path(), {u"Oak/oak_nrm.png"_s});
     const Result r = run_cli({u"preview"_s, dir.path(), u"--category"_s, u"Wood/Floor"_s});
     QCOMPARE(r.exit_code, 1);
-    QVERIFY(r.out.contains("\n[FATAL] An unexpected error occurred: Invalid name 'Wood/Floor_01'\n\nDone.\n\n"));
+    QVERIFY(
+        r.out.contains("\n[FATAL] An unexpected error occurred: Invalid name 'Wood/Floor_01'\n\nDone.\n\n"));
     QCOMPARE(r.err, QByteArray());
 }
 
@@ -201,14 +213,15 @@ void CliTest::group_mode_options()
 {
     QTemporaryDir dir;
     tests::make_tree(dir.path(), {u"Tiles_Marble_White_Vol2_003/"_s, u"Wood_Oak_05/"_s});
-    const Result r = run_cli({u"preview"_s, dir.path(), u"--mode"_s, u"group"_s, u"--remove-tokens"_s,
-                              u"Tiles, Vol2"_s, u"--base-tokens"_s, u"2"_s, u"--start"_s, u" 7 "_s, u"--width"_s,
-                              u"0"_s});
+    const Result r =
+        run_cli({u"preview"_s, dir.path(), u"--mode"_s, u"group"_s, u"--remove-tokens"_s, u"Tiles, Vol2"_s,
+                 u"--base-tokens"_s, u"2"_s, u"--start"_s, u" 7 "_s, u"--width"_s, u"0"_s});
     QCOMPARE(r.exit_code, 0);
-    QVERIFY(r.out.contains("Naming mode: Group & number by existing folder names\n"
-                           "Base name pattern: <derived-from-existing>_XX (e.g. Metal_Corroded_01, Wood_Oak_02)\n"
-                           "Remove tokens: Tiles, Vol2\n"
-                           "Base tokens from left: 2\n"));
+    QVERIFY(
+        r.out.contains("Naming mode: Group & number by existing folder names\n"
+                       "Base name pattern: <derived-from-existing>_XX (e.g. Metal_Corroded_01, Wood_Oak_02)\n"
+                       "Remove tokens: Tiles, Vol2\n"
+                       "Base tokens from left: 2\n"));
     QVERIFY(r.out.contains("[DRY RUN] Folder: 'Tiles_Marble_White_Vol2_003' -> 'Marble_White_7'\n"
                            "[DRY RUN] Folder: 'Wood_Oak_05' -> 'Wood_Oak_7'\n"));
 }
@@ -218,38 +231,41 @@ void CliTest::vendor_library_applied()
     // Downloads as they come: resolution suffixes, two normal conventions,
     // previews, material files and nested folders.
     QTemporaryDir dir;
-    tests::make_tree(dir.path(),
-                     {u"Bricks076C_1K-JPG/Bricks076C_1K_Color.jpg"_s, u"Bricks076C_1K-JPG/Bricks076C_1K_NormalDX.jpg"_s,
-                      u"Bricks076C_1K-JPG/Bricks076C_1K_NormalGL.jpg"_s,
-                      u"Bricks076C_1K-JPG/Bricks076C_1K_AmbientOcclusion.jpg"_s,
-                      u"Bricks076C_1K-JPG/Bricks076C_1K_Displacement.jpg"_s, u"Bricks076C_1K-JPG/Bricks076C.png"_s,
-                      u"Bricks076C_1K-JPG/Bricks076C_1K-JPG.mtlx"_s, u"Wood_Planks_uetmfj0_4K/uetmfj0_4K_Albedo.jpg"_s,
-                      u"Wood_Planks_uetmfj0_4K/uetmfj0_4K_Roughness.jpg"_s,
-                      u"Wood_Planks_uetmfj0_4K/uetmfj0_4K_Normal.EXR"_s, u"Wood_Planks_uetmfj0_4K/Thumbs/"_s,
-                      u"Wood Planks Dark 2/planks_dark_rgh.tif"_s, u"Wood Planks Dark 2/planks_dark_BaseColor.png"_s});
-    const Result r = run_cli({u"apply"_s, dir.path(), u"--mode"_s, u"group_existing"_s, u"--base-tokens"_s, u"0"_s,
-                              u"--yes"_s});
+    tests::make_tree(
+        dir.path(),
+        {u"Bricks076C_1K-JPG/Bricks076C_1K_Color.jpg"_s, u"Bricks076C_1K-JPG/Bricks076C_1K_NormalDX.jpg"_s,
+         u"Bricks076C_1K-JPG/Bricks076C_1K_NormalGL.jpg"_s,
+         u"Bricks076C_1K-JPG/Bricks076C_1K_AmbientOcclusion.jpg"_s,
+         u"Bricks076C_1K-JPG/Bricks076C_1K_Displacement.jpg"_s, u"Bricks076C_1K-JPG/Bricks076C.png"_s,
+         u"Bricks076C_1K-JPG/Bricks076C_1K-JPG.mtlx"_s, u"Wood_Planks_uetmfj0_4K/uetmfj0_4K_Albedo.jpg"_s,
+         u"Wood_Planks_uetmfj0_4K/uetmfj0_4K_Roughness.jpg"_s,
+         u"Wood_Planks_uetmfj0_4K/uetmfj0_4K_Normal.EXR"_s, u"Wood_Planks_uetmfj0_4K/Thumbs/"_s,
+         u"Wood Planks Dark 2/planks_dark_rgh.tif"_s, u"Wood Planks Dark 2/planks_dark_BaseColor.png"_s});
+    const Result r = run_cli(
+        {u"apply"_s, dir.path(), u"--mode"_s, u"group_existing"_s, u"--base-tokens"_s, u"0"_s, u"--yes"_s});
     QCOMPARE(r.err, QByteArray());
     QCOMPARE(r.exit_code, 0);
     const QByteArray body = r.out.mid(r.out.indexOf("[INFO] Found"));
-    QCOMPARE(body, QByteArray("[INFO] Found 3 subfolder(s) in '" + QFile::encodeName(QDir::cleanPath(dir.path())) +
-                              "'.\n"
-                              "[RENAME] Folder: 'Bricks076C_1K-JPG' -> 'Bricks076C_1K-JPG_01'\n"
-                              "[SKIP] Could not detect map type for 'Bricks076C.png'\n"
-                              "RENAME file: 'Bricks076C_1K_AmbientOcclusion.jpg' -> 'Bricks076C_1K-JPG_01_ao.jpg'\n"
-                              "[SKIP] Could not detect map type for 'Bricks076C_1K_Color.jpg'\n"
-                              "RENAME file: 'Bricks076C_1K_Displacement.jpg' -> 'Bricks076C_1K-JPG_01_height.jpg'\n"
-                              "RENAME file: 'Bricks076C_1K_NormalDX.jpg' -> 'Bricks076C_1K-JPG_01_normal.jpg'\n"
-                              "[SKIP] Target file already exists, skipping rename 'Bricks076C_1K_NormalGL.jpg' -> "
-                              "'Bricks076C_1K-JPG_01_normal.jpg'\n"
-                              "[RENAME] Folder: 'Wood Planks Dark 2' -> 'Wood_Planks_Dark_01'\n"
-                              "RENAME file: 'planks_dark_BaseColor.png' -> 'Wood_Planks_Dark_01_basecolor.png'\n"
-                              "RENAME file: 'planks_dark_rgh.tif' -> 'Wood_Planks_Dark_01_roughness.tif'\n"
-                              "[RENAME] Folder: 'Wood_Planks_uetmfj0_4K' -> 'Wood_Planks_uetmfj0_4K_01'\n"
-                              "RENAME file: 'uetmfj0_4K_Albedo.jpg' -> 'Wood_Planks_uetmfj0_4K_01_basecolor.jpg'\n"
-                              "RENAME file: 'uetmfj0_4K_Normal.EXR' -> 'Wood_Planks_uetmfj0_4K_01_normal.EXR'\n"
-                              "RENAME file: 'uetmfj0_4K_Roughness.jpg' -> 'Wood_Planks_uetmfj0_4K_01_roughness.jpg'\n"
-                              "[INFO] Processing complete.\n\nDone.\n\n"));
+    QCOMPARE(
+        body,
+        QByteArray("[INFO] Found 3 subfolder(s) in '" + QFile::encodeName(QDir::cleanPath(dir.path())) +
+                   "'.\n"
+                   "[RENAME] Folder: 'Bricks076C_1K-JPG' -> 'Bricks076C_1K-JPG_01'\n"
+                   "[SKIP] Could not detect map type for 'Bricks076C.png'\n"
+                   "RENAME file: 'Bricks076C_1K_AmbientOcclusion.jpg' -> 'Bricks076C_1K-JPG_01_ao.jpg'\n"
+                   "[SKIP] Could not detect map type for 'Bricks076C_1K_Color.jpg'\n"
+                   "RENAME file: 'Bricks076C_1K_Displacement.jpg' -> 'Bricks076C_1K-JPG_01_height.jpg'\n"
+                   "RENAME file: 'Bricks076C_1K_NormalDX.jpg' -> 'Bricks076C_1K-JPG_01_normal.jpg'\n"
+                   "[SKIP] Target file already exists, skipping rename 'Bricks076C_1K_NormalGL.jpg' -> "
+                   "'Bricks076C_1K-JPG_01_normal.jpg'\n"
+                   "[RENAME] Folder: 'Wood Planks Dark 2' -> 'Wood_Planks_Dark_01'\n"
+                   "RENAME file: 'planks_dark_BaseColor.png' -> 'Wood_Planks_Dark_01_basecolor.png'\n"
+                   "RENAME file: 'planks_dark_rgh.tif' -> 'Wood_Planks_Dark_01_roughness.tif'\n"
+                   "[RENAME] Folder: 'Wood_Planks_uetmfj0_4K' -> 'Wood_Planks_uetmfj0_4K_01'\n"
+                   "RENAME file: 'uetmfj0_4K_Albedo.jpg' -> 'Wood_Planks_uetmfj0_4K_01_basecolor.jpg'\n"
+                   "RENAME file: 'uetmfj0_4K_Normal.EXR' -> 'Wood_Planks_uetmfj0_4K_01_normal.EXR'\n"
+                   "RENAME file: 'uetmfj0_4K_Roughness.jpg' -> 'Wood_Planks_uetmfj0_4K_01_roughness.jpg'\n"
+                   "[INFO] Processing complete.\n\nDone.\n\n"));
     QCOMPARE(tests::read_file(dir.path() + u"/Bricks076C_1K-JPG_01/Bricks076C_1K-JPG_01_normal.jpg"_s),
              u"Bricks076C_1K-JPG/Bricks076C_1K_NormalDX.jpg"_s);
     QVERIFY(QFileInfo::exists(dir.path() + u"/Wood_Planks_uetmfj0_4K_01/Thumbs"_s));

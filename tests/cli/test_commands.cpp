@@ -22,7 +22,10 @@ public:
     bool answer = true;
     QStringList events;
 
-    void show_error(const QString& title, const QString& text) override { events << u"error: "_s + title + u" | "_s + text; }
+    void show_error(const QString& title, const QString& text) override
+    {
+        events << u"error: "_s + title + u" | "_s + text;
+    }
     void show_warning(const QString& title, const QString& text) override
     {
         events << u"warning: "_s + title + u" | "_s + text;
@@ -54,7 +57,9 @@ public:
     }
 };
 
-QStringList run(const FormValues& form, RecordingPrompter& prompter, const commands::SelectionQuery& selection = {},
+QStringList run(const FormValues& form,
+                RecordingPrompter& prompter,
+                const commands::SelectionQuery& selection = {},
                 bool apply = false)
 {
     QStringList log;
@@ -122,8 +127,8 @@ void CommandsTest::remove_tokens_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("trimmed, empty pieces dropped") << u" Tiles , Vol1,, Vol2 "_s
-                                                   << QStringList{u"Tiles"_s, u"Vol1"_s, u"Vol2"_s};
+    QTest::newRow("trimmed, empty pieces dropped")
+        << u" Tiles , Vol1,, Vol2 "_s << QStringList{u"Tiles"_s, u"Vol1"_s, u"Vol2"_s};
     QTest::newRow("only commas") << u" , ,, "_s << QStringList{};
     QTest::newRow("empty") << QString() << QStringList{};
     QTest::newRow("space does not split") << u"Tiles Vol1"_s << QStringList{u"Tiles Vol1"_s};
@@ -140,7 +145,7 @@ void CommandsTest::remove_tokens()
 
 void CommandsTest::form_checks_data()
 {
-    QTest::addColumn<QString>("root");        // "<dir>" stands for the temporary library
+    QTest::addColumn<QString>("root"); // "<dir>" stands for the temporary library
     QTest::addColumn<bool>("empty_selection");
     QTest::addColumn<bool>("flags_off");
     QTest::addColumn<QString>("event");
@@ -149,17 +154,21 @@ void CommandsTest::form_checks_data()
                                 << u"error: Missing root folder | Please choose a root folder first."_s;
     QTest::newRow("blank root") << u"  \t "_s << false << false
                                 << u"error: Missing root folder | Please choose a root folder first."_s;
-    QTest::newRow("root is a file") << u"<dir>/Oak/oak_nrm.png"_s << true << true
-                                    << u"error: Invalid root folder | The selected path is not a folder:\n<dir>/Oak/oak_nrm.png"_s;
-    QTest::newRow("root missing") << u"<dir>/missing/"_s << false << false
-                                  << u"error: Invalid root folder | The selected path is not a folder:\n<dir>/missing"_s;
+    QTest::newRow("root is a file")
+        << u"<dir>/Oak/oak_nrm.png"_s << true << true
+        << u"error: Invalid root folder | The selected path is not a folder:\n<dir>/Oak/oak_nrm.png"_s;
+    QTest::newRow("root missing")
+        << u"<dir>/missing/"_s << false << false
+        << u"error: Invalid root folder | The selected path is not a folder:\n<dir>/missing"_s;
     QTest::newRow("nothing selected, before the flags")
         << u"<dir>"_s << true << true
-        << u"warning: No subfolders selected | No subfolders are selected for processing.\nUse the subfolder list "
+        << u"warning: No subfolders selected | No subfolders are selected for processing.\nUse the subfolder "
+           u"list "
            u"in the Root folder section to choose which ones to include."_s;
-    QTest::newRow("both flags off") << u" <dir> "_s << false << true
-                                    << u"warning: Nothing to do | Both 'rename subfolders' and 'rename files' are "
-                                       u"disabled.\nEnable at least one option before running."_s;
+    QTest::newRow("both flags off")
+        << u" <dir> "_s << false << true
+        << u"warning: Nothing to do | Both 'rename subfolders' and 'rename files' are "
+           u"disabled.\nEnable at least one option before running."_s;
 }
 
 void CommandsTest::form_checks()
@@ -194,8 +203,9 @@ void CommandsTest::apply_asks_before_any_check()
     auto logger = [&](const QString& l) { log << l; };
     prompter.answer = false;
     QVERIFY(!commands::run_apply(FormValues{}, prompter, {}, logger));
-    QCOMPARE(prompter.events, QStringList{u"question: Apply changes | Are you sure you want to apply the renaming "
-                                          u"changes?\nThis will rename folders and/or files on disk."_s});
+    QCOMPARE(prompter.events,
+             QStringList{u"question: Apply changes | Are you sure you want to apply the renaming "
+                         u"changes?\nThis will rename folders and/or files on disk."_s});
     prompter.events.clear();
     prompter.answer = true;
     QVERIFY(!commands::run_apply(FormValues{}, prompter, {}, logger));
@@ -224,19 +234,19 @@ void CommandsTest::headers_data()
     FormValues unknown;
     unknown.naming_mode = QString();
     unknown.category = u"Wood"_s;
-    QTest::newRow("empty mode is category mode") << unknown
-                                                 << QStringList{u"Naming mode: Use Category + Subcategory pattern"_s,
-                                                                u"Base name pattern: Wood_XX"_s};
+    QTest::newRow("empty mode is category mode")
+        << unknown
+        << QStringList{u"Naming mode: Use Category + Subcategory pattern"_s, u"Base name pattern: Wood_XX"_s};
     FormValues group;
     group.naming_mode = engine::MODE_GROUP_EXISTING;
     group.remove_tokens = u" Tiles , Vol1,, Vol2 "_s;
     group.base_tokens_left = u"-3"_s;
     const QString group_pattern =
         u"Base name pattern: <derived-from-existing>_XX (e.g. Metal_Corroded_01, Wood_Oak_02)"_s;
-    QTest::newRow("group, all tokens") << group
-                                       << QStringList{u"Naming mode: Group & number by existing folder names"_s,
-                                                      group_pattern, u"Remove tokens: Tiles, Vol1, Vol2"_s,
-                                                      u"Base tokens from left: all tokens"_s};
+    QTest::newRow("group, all tokens")
+        << group
+        << QStringList{u"Naming mode: Group & number by existing folder names"_s, group_pattern,
+                       u"Remove tokens: Tiles, Vol1, Vol2"_s, u"Base tokens from left: all tokens"_s};
     group.remove_tokens = u" ,, "_s;
     group.base_tokens_left = u" 3 "_s;
     QTest::newRow("group, none removed")
@@ -264,9 +274,9 @@ void CommandsTest::headers()
 void CommandsTest::worked_example()
 {
     QTemporaryDir dir;
-    tests::make_tree(dir.path(), {u"oak planks/notes.txt"_s, u"oak planks/oak_albedo.jpg"_s,
-                                  u"oak planks/oak_nrm.png"_s, u"Pine/pine_preview.jpg"_s,
-                                  u"Pine/pine_rough.PNG"_s});
+    tests::make_tree(dir.path(),
+                     {u"oak planks/notes.txt"_s, u"oak planks/oak_albedo.jpg"_s, u"oak planks/oak_nrm.png"_s,
+                      u"Pine/pine_preview.jpg"_s, u"Pine/pine_rough.PNG"_s});
     const QString root = Path(dir.path()).text();
     FormValues form;
     form.root_dir = dir.path() + u"/"_s;
@@ -283,7 +293,8 @@ void CommandsTest::worked_example()
                            u"[INFO] Processing complete."_s};
     const QStringList head{u"Root folder: "_s + root, u"Naming mode: Use Category + Subcategory pattern"_s,
                            u"Base name pattern: Wood_Planks_XX"_s, u"Starting processing...\n"_s};
-    QCOMPARE(run(form, prompter), QStringList{u"=== DRY RUN ==="_s} + head + body + QStringList{u"\nDone.\n"_s});
+    QCOMPARE(run(form, prompter),
+             QStringList{u"=== DRY RUN ==="_s} + head + body + QStringList{u"\nDone.\n"_s});
 
     QStringList applied = body;
     applied.replaceInStrings(u"[DRY RUN] Folder:"_s, u"[RENAME] Folder:"_s);
@@ -318,10 +329,8 @@ void CommandsTest::selection_query()
 {
     const Path root(u"/lib"_s);
     QCOMPARE(commands::selected_subfolders({}, root), std::nullopt);
-    const QList<commands::SelectionRow> rows{{u"/lib/b"_s, true},
-                                             {u"/lib/a"_s, false},
-                                             {u"/other/c"_s, true},
-                                             {u"/lib/d"_s, true}};
+    const QList<commands::SelectionRow> rows{
+        {u"/lib/b"_s, true}, {u"/lib/a"_s, false}, {u"/other/c"_s, true}, {u"/lib/d"_s, true}};
     QCOMPARE(commands::selected_subfolders(rows, root), (QList<Path>{Path(u"/lib/b"_s), Path(u"/lib/d"_s)}));
     QCOMPARE(commands::selected_subfolders(rows, Path(u"/elsewhere"_s)), QList<Path>());
 }
@@ -355,15 +364,17 @@ void CommandsTest::cleanup_lists_asks_and_moves()
                                 u"[CLEANUP] BIN FOLDER: "_s + oak + u"/sub"_s}));
     QCOMPARE(log.at(7), u"[CLEANUP] BIN FILE: "_s + root.text() + u"/Pine/preview.pdf"_s);
     QCOMPARE(prompter.events.size(), 1);
-    QCOMPARE(prompter.events.first(),
-             u"question: Cleanup non-image files | Found 5 non-image file(s) and 1 nested folder(s) inside the "
-             u"variant folders.\n\nThis will move ALL of these items to the system Recycle Bin / Trash.\nThis "
-             u"cannot be undone from within the app (you may restore them from the system bin).\n\nDo you want "
-             u"to continue?"_s);
+    QCOMPARE(
+        prompter.events.first(),
+        u"question: Cleanup non-image files | Found 5 non-image file(s) and 1 nested folder(s) inside the "
+        u"variant folders.\n\nThis will move ALL of these items to the system Recycle Bin / Trash.\nThis "
+        u"cannot be undone from within the app (you may restore them from the system bin).\n\nDo you want "
+        u"to continue?"_s);
     // Every file first, then the folders.
     QCOMPARE(trash.moved.size(), 5);
     QCOMPARE(trash.moved.last(), u"sub"_s);
-    QVERIFY(log.contains(u"[ERROR][CLEANUP] Failed to move '"_s + oak + u"/README' to system bin: refused by test"_s));
+    QVERIFY(log.contains(u"[ERROR][CLEANUP] Failed to move '"_s + oak +
+                         u"/README' to system bin: refused by test"_s));
     QVERIFY(log.contains(u"[BINNED][CLEANUP] "_s + oak + u"/sub"_s));
     QCOMPARE(log.last(), u"[INFO][CLEANUP] Completed. Sent 5 item(s) to the system bin, 1 error(s)."_s);
     QCOMPARE(log.size(), 2 + 6 + 6 + 1);
@@ -393,8 +404,9 @@ void CommandsTest::cleanup_stops_data()
                                     << u"[INFO][CLEANUP] No variant subfolders found to clean."_s;
     QTest::newRow("no subfolders") << QStringList{u"a.txt"_s} << false
                                    << u"[INFO][CLEANUP] No variant subfolders found to clean."_s;
-    QTest::newRow("only images") << QStringList{u"Oak/a.png"_s, u"Oak/b.EXR"_s} << false
-                                 << u"[INFO][CLEANUP] No non-image files or nested subfolders found to clean."_s;
+    QTest::newRow("only images")
+        << QStringList{u"Oak/a.png"_s, u"Oak/b.EXR"_s} << false
+        << u"[INFO][CLEANUP] No non-image files or nested subfolders found to clean."_s;
 }
 
 void CommandsTest::cleanup_stops()
@@ -427,7 +439,8 @@ void CommandsTest::cleanup_trash_unavailable()
     auto logger = [&](const QString& l) { log << l; };
     // An empty root is reported first; the trash is looked at only for a valid root.
     QVERIFY(!commands::run_cleanup(QString(), prompter, {}, trash, logger));
-    QCOMPARE(prompter.events, QStringList{u"error: Missing root folder | Please choose a root folder first."_s});
+    QCOMPARE(prompter.events,
+             QStringList{u"error: Missing root folder | Please choose a root folder first."_s});
     QVERIFY(log.isEmpty());
     prompter.events.clear();
     QVERIFY(!commands::run_cleanup(dir.path(), prompter, {}, trash, logger));

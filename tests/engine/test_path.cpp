@@ -117,8 +117,8 @@ void PathTest::with_name_rejects()
 
 void PathTest::order_is_code_point_order()
 {
-    QStringList names = {u"Wood_9"_s, u"brick"_s, u"Wood_10"_s, u"Zinc"_s, u"\uFF21"_s, u"\U0001F600"_s,
-                         u"A"_s};
+    QStringList names = {u"Wood_9"_s, u"brick"_s,      u"Wood_10"_s, u"Zinc"_s,
+                         u"\uFF21"_s, u"\U0001F600"_s, u"A"_s};
     std::vector<engine::Entry> entries;
     for (const QString& n : names)
         entries.push_back({Path(u"/lib"_s).child(n), engine::EntryKind::Folder});

@@ -13,36 +13,92 @@ using engine::Path;
 
 namespace {
 
+// The pass parameters, each settable by name: Pass().category(u"Wood"_s).start_index(3).
 struct Pass
 {
-    QString category;
-    QString subcategory;
-    int start_index = 1;
-    int index_width = 2;
-    bool rename_subfolders = true;
-    bool rename_files = true;
-    QString naming_mode = engine::MODE_CATEGORY_SUBCATEGORY;
-    std::optional<QStringList> remove_tokens;
-    std::optional<int> base_tokens_from_left;
-    std::optional<engine::PathSet> selected;
+    QString m_category = QString();
+    QString m_subcategory = QString();
+    int m_start_index = 1;
+    int m_index_width = 2;
+    bool m_rename_subfolders = true;
+    bool m_rename_files = true;
+    QString m_naming_mode = engine::MODE_CATEGORY_SUBCATEGORY;
+    std::optional<QStringList> m_remove_tokens;
+    std::optional<int> m_base_tokens_from_left;
+    std::optional<engine::PathSet> m_selected;
+
+    Pass& category(const QString& value)
+    {
+        m_category = value;
+        return *this;
+    }
+    Pass& subcategory(const QString& value)
+    {
+        m_subcategory = value;
+        return *this;
+    }
+    Pass& start_index(int value)
+    {
+        m_start_index = value;
+        return *this;
+    }
+    Pass& index_width(int value)
+    {
+        m_index_width = value;
+        return *this;
+    }
+    Pass& rename_subfolders(bool value)
+    {
+        m_rename_subfolders = value;
+        return *this;
+    }
+    Pass& rename_files(bool value)
+    {
+        m_rename_files = value;
+        return *this;
+    }
+    Pass& naming_mode(const QString& value)
+    {
+        m_naming_mode = value;
+        return *this;
+    }
+    Pass& remove_tokens(const std::optional<QStringList>& value)
+    {
+        m_remove_tokens = value;
+        return *this;
+    }
+    Pass& base_tokens_from_left(const std::optional<int>& value)
+    {
+        m_base_tokens_from_left = value;
+        return *this;
+    }
+    Pass& selected(const std::optional<engine::PathSet>& value)
+    {
+        m_selected = value;
+        return *this;
+    }
 };
 
 // Runs one pass and returns its lines, leaving out the "[INFO] Found" line
 // (checked where it matters) so that tables stay short.
-QStringList run(const QString& root, const Pass& p, bool apply, QStringList* all = nullptr,
+QStringList run(const QString& root,
+                const Pass& p,
+                bool apply,
+                QStringList* all = nullptr,
                 const engine::Logger& extra = {})
 {
     QStringList local;
     QStringList& lines = all ? *all : local;
     lines.clear();
-    engine::rename_assets(Path(root), p.category, p.subcategory, p.start_index, p.index_width,
-                          p.rename_subfolders, p.rename_files, apply,
-                          [&](const QString& line) {
-                              lines << line;
-                              if (extra)
-                                  extra(line);
-                          },
-                          p.naming_mode, p.remove_tokens, p.base_tokens_from_left, p.selected);
+    engine::rename_assets(
+        Path(root), p.m_category, p.m_subcategory, p.m_start_index, p.m_index_width, p.m_rename_subfolders,
+        p.m_rename_files, apply,
+        [&](const QString& line) {
+            lines << line;
+            if (extra)
+                extra(line);
+        },
+        p.m_naming_mode, p.m_remove_tokens, p.m_base_tokens_from_left, p.m_selected);
     QStringList filtered;
     for (const QString& line : lines) {
         if (!line.startsWith(u"[INFO] Found "_s))
@@ -86,7 +142,7 @@ void RenamePassTest::dry_run_changes_nothing()
     QTemporaryDir dir;
     tests::make_tree(dir.path(), {u"Oak/oak_nrm.png"_s});
     QStringList all;
-    const QStringList lines = run(dir.path(), {.category = u"Wood"_s, .subcategory = u"Oak"_s}, false, &all);
+    const QStringList lines = run(dir.path(), Pass().category(u"Wood"_s).subcategory(u"Oak"_s), false, &all);
     QCOMPARE(all.first(), u"[INFO] Found 1 subfolder(s) in '"_s + Path(dir.path()).text() + u"'."_s);
     QCOMPARE(lines, (QStringList{u"[DRY RUN] Folder: 'Oak' -> 'Wood_Oak_01'"_s,
                                  u"DRY RUN file: 'oak_nrm.png' -> 'Wood_Oak_01_normal.png'"_s, COMPLETE}));
@@ -97,8 +153,7 @@ void RenamePassTest::same_name_still_logged()
 {
     QTemporaryDir dir;
     tests::make_tree(dir.path(), {u"Metal_Corroded_01/rust_rough.jpg"_s});
-    const QStringList lines =
-        run(dir.path(), {.category = u"Metal"_s, .subcategory = u"Corroded"_s}, true);
+    const QStringList lines = run(dir.path(), Pass().category(u"Metal"_s).subcategory(u"Corroded"_s), true);
     QCOMPARE(lines, (QStringList{u"[RENAME] Folder: 'Metal_Corroded_01' -> 'Metal_Corroded_01'"_s,
                                  u"RENAME file: 'rust_rough.jpg' -> 'Metal_Corroded_01_roughness.jpg'"_s,
                                  COMPLETE}));
@@ -110,10 +165,11 @@ void RenamePassTest::category_mode_uses_up_numbers()
 {
     QTemporaryDir dir;
     tests::make_tree(dir.path(), {u"A/"_s, u"B/"_s, u"Wood_Oak_02/"_s});
-    const QStringList lines = run(dir.path(), {.category = u"Wood"_s, .subcategory = u"Oak"_s}, true);
-    QCOMPARE(lines, (QStringList{u"[RENAME] Folder: 'A' -> 'Wood_Oak_01'"_s,
-                                 u"[SKIP] Target folder already exists, skipping folder rename 'B' -> 'Wood_Oak_02'"_s,
-                                 u"[RENAME] Folder: 'Wood_Oak_02' -> 'Wood_Oak_03'"_s, COMPLETE}));
+    const QStringList lines = run(dir.path(), Pass().category(u"Wood"_s).subcategory(u"Oak"_s), true);
+    QCOMPARE(lines, (QStringList{
+                        u"[RENAME] Folder: 'A' -> 'Wood_Oak_01'"_s,
+                        u"[SKIP] Target folder already exists, skipping folder rename 'B' -> 'Wood_Oak_02'"_s,
+                        u"[RENAME] Folder: 'Wood_Oak_02' -> 'Wood_Oak_03'"_s, COMPLETE}));
     QCOMPARE(tests::list_tree(dir.path()), (QStringList{u"B/"_s, u"Wood_Oak_01/"_s, u"Wood_Oak_03/"_s}));
 }
 
@@ -121,7 +177,7 @@ void RenamePassTest::blank_category_uses_folder_names()
 {
     QTemporaryDir dir;
     tests::make_tree(dir.path(), {u"Oak/"_s, u"Pine/"_s});
-    const Pass blank{.category = u"  "_s, .subcategory = QString()};
+    const Pass blank = Pass().category(u"  "_s).subcategory(QString());
     run(dir.path(), blank, true);
     QCOMPARE(tests::list_tree(dir.path()), (QStringList{u"Oak_01/"_s, u"Pine_02/"_s}));
     run(dir.path(), blank, true);
@@ -131,9 +187,9 @@ void RenamePassTest::blank_category_uses_folder_names()
 void RenamePassTest::group_mode_numbers_each_group()
 {
     QTemporaryDir dir;
-    tests::make_tree(dir.path(),
-                     {u"Metal_Corroded_01/"_s, u"Metal_Corroded_02/"_s, u"Wood_Oak_05/"_s, u"Wood_Oak_Dark_07/"_s});
-    const Pass group{.naming_mode = engine::MODE_GROUP_EXISTING, .base_tokens_from_left = 2};
+    tests::make_tree(dir.path(), {u"Metal_Corroded_01/"_s, u"Metal_Corroded_02/"_s, u"Wood_Oak_05/"_s,
+                                  u"Wood_Oak_Dark_07/"_s});
+    const Pass group = Pass().naming_mode(engine::MODE_GROUP_EXISTING).base_tokens_from_left(2);
     const QStringList lines = run(dir.path(), group, true);
     QCOMPARE(lines, (QStringList{u"[RENAME] Folder: 'Metal_Corroded_01' -> 'Metal_Corroded_01'"_s,
                                  u"[RENAME] Folder: 'Metal_Corroded_02' -> 'Metal_Corroded_02'"_s,
@@ -150,7 +206,8 @@ void RenamePassTest::group_bases_are_case_sensitive()
 {
     QTemporaryDir dir;
     tests::make_tree(dir.path(), {u"Wood_Oak_7/"_s, u"wood_oak_3/"_s});
-    const Pass group{.start_index = 5, .naming_mode = engine::MODE_GROUP_EXISTING, .base_tokens_from_left = 0};
+    const Pass group =
+        Pass().start_index(5).naming_mode(engine::MODE_GROUP_EXISTING).base_tokens_from_left(0);
     const QStringList lines = run(dir.path(), group, false);
     QCOMPARE(lines, (QStringList{u"[DRY RUN] Folder: 'Wood_Oak_7' -> 'Wood_Oak_05'"_s,
                                  u"[DRY RUN] Folder: 'wood_oak_3' -> 'wood_oak_05'"_s, COMPLETE}));
@@ -160,12 +217,13 @@ void RenamePassTest::dry_run_tests_targets_as_they_are()
 {
     QTemporaryDir dir;
     tests::make_tree(dir.path(), {u"Wood_Oak_02/"_s, u"Wood_Oak_Light_01/"_s});
-    const Pass group{.naming_mode = engine::MODE_GROUP_EXISTING, .base_tokens_from_left = 2};
-    QCOMPARE(run(dir.path(), group, false),
-             (QStringList{u"[DRY RUN] Folder: 'Wood_Oak_02' -> 'Wood_Oak_01'"_s,
-                          u"[SKIP] Target folder already exists, skipping folder rename 'Wood_Oak_Light_01' -> "
-                          u"'Wood_Oak_02'"_s,
-                          COMPLETE}));
+    const Pass group = Pass().naming_mode(engine::MODE_GROUP_EXISTING).base_tokens_from_left(2);
+    QCOMPARE(
+        run(dir.path(), group, false),
+        (QStringList{u"[DRY RUN] Folder: 'Wood_Oak_02' -> 'Wood_Oak_01'"_s,
+                     u"[SKIP] Target folder already exists, skipping folder rename 'Wood_Oak_Light_01' -> "
+                     u"'Wood_Oak_02'"_s,
+                     COMPLETE}));
     QCOMPARE(run(dir.path(), group, true),
              (QStringList{u"[RENAME] Folder: 'Wood_Oak_02' -> 'Wood_Oak_01'"_s,
                           u"[RENAME] Folder: 'Wood_Oak_Light_01' -> 'Wood_Oak_02'"_s, COMPLETE}));
@@ -176,7 +234,7 @@ void RenamePassTest::files_with_the_same_new_name()
 {
     QTemporaryDir dir;
     tests::make_tree(dir.path(), {u"Oak_Set/oak_normal.png"_s, u"Oak_Set/oak_nrm.png"_s});
-    const Pass files_only{.rename_subfolders = false};
+    const Pass files_only = Pass().rename_subfolders(false);
     QCOMPARE(run(dir.path(), files_only, false),
              (QStringList{u"DRY RUN file: 'oak_normal.png' -> 'Oak_Set_normal.png'"_s,
                           u"DRY RUN file: 'oak_nrm.png' -> 'Oak_Set_normal.png'"_s, COMPLETE}));
@@ -192,28 +250,30 @@ void RenamePassTest::files_with_the_same_new_name()
 void RenamePassTest::file_lines()
 {
     QTemporaryDir dir;
-    tests::make_tree(dir.path(), {u"Oak/readme.txt"_s, u"Oak/LICENSE"_s, u"Oak/preview.jpg"_s,
-                                  u"Oak/Oak_01_normal.png"_s, u"Oak/oak_ROUGH.TGA"_s, u"Oak/nested/oak_nrm.png"_s,
-                                  u"Oak/.png"_s, u"Oak/oak_ao.png.bak"_s, u"Oak/oak_height.dds"_s});
-    const QStringList lines = run(dir.path(), {.category = u"Oak"_s}, true);
+    tests::make_tree(dir.path(),
+                     {u"Oak/readme.txt"_s, u"Oak/LICENSE"_s, u"Oak/preview.jpg"_s, u"Oak/Oak_01_normal.png"_s,
+                      u"Oak/oak_ROUGH.TGA"_s, u"Oak/nested/oak_nrm.png"_s, u"Oak/.png"_s,
+                      u"Oak/oak_ao.png.bak"_s, u"Oak/oak_height.dds"_s});
+    const QStringList lines = run(dir.path(), Pass().category(u"Oak"_s), true);
     QCOMPARE(lines, (QStringList{u"[RENAME] Folder: 'Oak' -> 'Oak_01'"_s,
                                  u"[OK] Already named correctly: 'Oak_01_normal.png'"_s,
                                  u"RENAME file: 'oak_ROUGH.TGA' -> 'Oak_01_roughness.TGA'"_s,
                                  u"[SKIP] Could not detect map type for 'preview.jpg'"_s, COMPLETE}));
     QCOMPARE(tests::list_tree(dir.path()),
              (QStringList{u"Oak_01/"_s, u"Oak_01/.png"_s, u"Oak_01/LICENSE"_s, u"Oak_01/Oak_01_normal.png"_s,
-                          u"Oak_01/Oak_01_roughness.TGA"_s, u"Oak_01/nested/"_s, u"Oak_01/nested/oak_nrm.png"_s,
-                          u"Oak_01/oak_ao.png.bak"_s, u"Oak_01/oak_height.dds"_s, u"Oak_01/preview.jpg"_s,
-                          u"Oak_01/readme.txt"_s}));
+                          u"Oak_01/Oak_01_roughness.TGA"_s, u"Oak_01/nested/"_s,
+                          u"Oak_01/nested/oak_nrm.png"_s, u"Oak_01/oak_ao.png.bak"_s,
+                          u"Oak_01/oak_height.dds"_s, u"Oak_01/preview.jpg"_s, u"Oak_01/readme.txt"_s}));
 }
 
 void RenamePassTest::folder_renaming_off()
 {
     QTemporaryDir dir;
     tests::make_tree(dir.path(), {u"Oak Planks/oak_nrm.png"_s});
-    QCOMPARE(run(dir.path(), {.category = u"Wood"_s, .rename_subfolders = false}, true),
+    QCOMPARE(run(dir.path(), Pass().category(u"Wood"_s).rename_subfolders(false), true),
              (QStringList{u"RENAME file: 'oak_nrm.png' -> 'Oak Planks_normal.png'"_s, COMPLETE}));
-    QCOMPARE(tests::list_tree(dir.path()), (QStringList{u"Oak Planks/"_s, u"Oak Planks/Oak Planks_normal.png"_s}));
+    QCOMPARE(tests::list_tree(dir.path()),
+             (QStringList{u"Oak Planks/"_s, u"Oak Planks/Oak Planks_normal.png"_s}));
 }
 
 void RenamePassTest::both_flags_off()
@@ -221,7 +281,7 @@ void RenamePassTest::both_flags_off()
     QTemporaryDir dir;
     tests::make_tree(dir.path(), {u"Oak/oak_nrm.png"_s});
     QStringList all;
-    run(dir.path(), {.rename_subfolders = false, .rename_files = false}, true, &all);
+    run(dir.path(), Pass().rename_subfolders(false).rename_files(false), true, &all);
     QCOMPARE(all.size(), 2);
     QVERIFY(all.first().startsWith(u"[INFO] Found 1 subfolder(s)"_s));
     QCOMPARE(all.last(), COMPLETE);
@@ -233,12 +293,12 @@ void RenamePassTest::nothing_to_process_data()
     QTest::addColumn<bool>("with_selection");
     QTest::addColumn<QString>("line");
 
-    QTest::newRow("selection matches none") << QStringList{u"Oak/"_s} << true
-                                            << u"[INFO] No selected subfolders to process."_s;
-    QTest::newRow("selection, root without subfolders") << QStringList{u"file.png"_s} << true
-                                                        << u"[INFO] No selected subfolders to process."_s;
-    QTest::newRow("no selection, only files") << QStringList{u"file.png"_s} << false
-                                              << u"[INFO] No subfolders found to process."_s;
+    QTest::newRow("selection matches none")
+        << QStringList{u"Oak/"_s} << true << u"[INFO] No selected subfolders to process."_s;
+    QTest::newRow("selection, root without subfolders")
+        << QStringList{u"file.png"_s} << true << u"[INFO] No selected subfolders to process."_s;
+    QTest::newRow("no selection, only files")
+        << QStringList{u"file.png"_s} << false << u"[INFO] No subfolders found to process."_s;
 }
 
 void RenamePassTest::nothing_to_process()
@@ -250,7 +310,7 @@ void RenamePassTest::nothing_to_process()
     tests::make_tree(dir.path(), tree);
     Pass p;
     if (with_selection)
-        p.selected = engine::PathSet({Path(dir.path()).child(u"Renamed_Meanwhile"_s)});
+        p.selected(engine::PathSet({Path(dir.path()).child(u"Renamed_Meanwhile"_s)}));
     QCOMPARE(run(dir.path(), p, true), QStringList{line});
     QCOMPARE(tests::list_tree(dir.path()), tree);
 }
@@ -260,8 +320,9 @@ void RenamePassTest::missing_root()
     QTemporaryDir dir;
     tests::make_tree(dir.path(), {u"file.png"_s});
     for (const QString& root : {dir.path() + u"/missing"_s, dir.path() + u"/file.png"_s}) {
-        QCOMPARE(run(root, {}, true),
-                 QStringList{u"[ERROR] Root folder does not exist or is not a directory: "_s + Path(root).text()});
+        QCOMPARE(
+            run(root, {}, true),
+            QStringList{u"[ERROR] Root folder does not exist or is not a directory: "_s + Path(root).text()});
     }
 }
 
@@ -271,7 +332,7 @@ void RenamePassTest::separator_in_category_stops_the_pass()
     tests::make_tree(dir.path(), {u"Oak/oak_nrm.png"_s, u"Pine/"_s});
     QStringList lines;
     try {
-        run(dir.path(), {.category = u"Wood/Floor"_s}, true, &lines);
+        run(dir.path(), Pass().category(u"Wood/Floor"_s), true, &lines);
         QFAIL("the pass went on with a separator in the new name");
     } catch (const engine::InvalidName& e) {
         QCOMPARE(QString::fromUtf8(e.what()), u"Invalid name 'Wood/Floor_01'"_s);
@@ -292,11 +353,12 @@ void RenamePassTest::target_appearing_at_the_last_moment_survives()
         if (line.startsWith(u"RENAME file:"_s))
             tests::make_tree(dir.path(), {u"Oak_01/Oak_01_normal.png"_s});
     };
-    const QStringList lines = run(dir.path(), {.category = u"Oak"_s}, true, nullptr, intruder);
+    const QStringList lines = run(dir.path(), Pass().category(u"Oak"_s), true, nullptr, intruder);
     QCOMPARE(lines.size(), 6);
     QCOMPARE(lines.at(0), u"[RENAME] Folder: 'Oak' -> 'Oak_01'"_s);
     QCOMPARE(lines.at(1), u"RENAME file: 'oak_nrm.png' -> 'Oak_01_normal.png'"_s);
-    QVERIFY2(lines.at(2).startsWith(u"[ERROR] Failed to rename file 'oak_nrm.png': "_s), qPrintable(lines.at(2)));
+    QVERIFY2(lines.at(2).startsWith(u"[ERROR] Failed to rename file 'oak_nrm.png': "_s),
+             qPrintable(lines.at(2)));
     QCOMPARE(lines.at(3), u"[RENAME] Folder: 'Pine' -> 'Oak_02'"_s);
     QVERIFY2(lines.at(4).startsWith(u"[ERROR] Failed to rename folder 'Pine': "_s), qPrintable(lines.at(4)));
     QCOMPARE(lines.at(5), COMPLETE);
@@ -312,26 +374,27 @@ void RenamePassTest::selection_keeps_sorted_order()
     QTemporaryDir dir;
     tests::make_tree(dir.path(), {u"a/"_s, u"B/"_s, u"c/"_s, u"Wood_10/"_s, u"Wood_9/"_s});
     const Path root(dir.path());
-    Pass p{.category = u"X"_s};
-    p.selected = engine::PathSet({root.child(u"c"_s), root.child(u"Wood_9"_s), root.child(u"Wood_10"_s),
-                                  root.child(u"B"_s), root.child(u"not_there"_s)});
+    Pass p = Pass().category(u"X"_s);
+    p.m_selected = engine::PathSet({root.child(u"c"_s), root.child(u"Wood_9"_s), root.child(u"Wood_10"_s),
+                                    root.child(u"B"_s), root.child(u"not_there"_s)});
     QStringList all;
     const QStringList lines = run(dir.path(), p, false, &all);
     QVERIFY(all.first().startsWith(u"[INFO] Found 4 subfolder(s)"_s));
-    QCOMPARE(lines, (QStringList{u"[DRY RUN] Folder: 'B' -> 'X_01'"_s, u"[DRY RUN] Folder: 'Wood_10' -> 'X_02'"_s,
-                                 u"[DRY RUN] Folder: 'Wood_9' -> 'X_03'"_s, u"[DRY RUN] Folder: 'c' -> 'X_04'"_s,
-                                 COMPLETE}));
+    QCOMPARE(lines,
+             (QStringList{u"[DRY RUN] Folder: 'B' -> 'X_01'"_s, u"[DRY RUN] Folder: 'Wood_10' -> 'X_02'"_s,
+                          u"[DRY RUN] Folder: 'Wood_9' -> 'X_03'"_s, u"[DRY RUN] Folder: 'c' -> 'X_04'"_s,
+                          COMPLETE}));
 }
 
 void RenamePassTest::padding()
 {
     QTemporaryDir dir;
     tests::make_tree(dir.path(), {u"a/"_s, u"b/"_s});
-    QCOMPARE(run(dir.path(), {.category = u"X"_s, .start_index = 0, .index_width = 2}, false).first(),
+    QCOMPARE(run(dir.path(), Pass().category(u"X"_s).start_index(0).index_width(2), false).first(),
              u"[DRY RUN] Folder: 'a' -> 'X_00'"_s);
-    QCOMPARE(run(dir.path(), {.category = u"X"_s, .start_index = 7, .index_width = 3}, false).first(),
+    QCOMPARE(run(dir.path(), Pass().category(u"X"_s).start_index(7).index_width(3), false).first(),
              u"[DRY RUN] Folder: 'a' -> 'X_007'"_s);
-    QCOMPARE(run(dir.path(), {.category = u"X"_s, .start_index = 123, .index_width = 2}, false).at(1),
+    QCOMPARE(run(dir.path(), Pass().category(u"X"_s).start_index(123).index_width(2), false).at(1),
              u"[DRY RUN] Folder: 'b' -> 'X_124'"_s);
 }
 
