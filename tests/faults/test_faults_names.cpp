@@ -81,6 +81,7 @@ class FaultsNamesTest : public QObject
 private Q_SLOTS:
     void names_not_utf8();
     void cleanup_names_not_utf8();
+    void order_of_names_not_utf8();
     void names_too_long();
     void every_byte_linux_allows();
     void roots_data();
@@ -149,6 +150,31 @@ void FaultsNamesTest::cleanup_names_not_utf8()
     QVERIFY2(snapshot(root) == want, qPrintable(describe(snapshot(root))));
     QCOMPARE(snapshot(scratch / "home/.local/share/Trash/files"),
              (Snapshot{{"notes\xc3\xbf.txt", "F:Oak/notes\xc3\xbf.txt"}}));
+}
+
+void FaultsNamesTest::order_of_names_not_utf8()
+{
+    // A byte that is not UTF-8 counts as the code point U+DC80..U+DCFF it is
+    // carried as, so it sorts before U+E000 and before every code point above
+    // U+FFFF; the order is the same total order for every set of names.
+    Scratch scratch;
+    const Bytes root = scratch / "lib";
+    make(root, {"A\xf0\x9f\x99\x82/", "A\xff/"});
+    const Run r = run_cli({"apply", root, "--category", "Wood", "--no-files", "--yes"});
+    QCOMPARE(r.exit_code, 0);
+    const std::vector<Bytes> expected = {"[INFO] Found 2 subfolder(s) in '" + root + "'.",
+                                         "[RENAME] Folder: 'A\xff' -> 'Wood_01'",
+                                         "[RENAME] Folder: 'A\xf0\x9f\x99\x82' -> 'Wood_02'",
+                                         "[INFO] Processing complete."};
+    QVERIFY2(pass_lines(r.out) == expected, qPrintable(show(pass_lines(r.out))));
+
+    // With U+E000 and U+D7FF as well, the order stays one total order.
+    make(scratch.path(), {"four/A\xf0\x9f\x99\x82/", "four/A\xee\x80\x80/", "four/A\xff/", "four/A\xed\x9f\xbf/"});
+    const Run four = run_cli({"preview", scratch / "four", "--category", "Wood", "--no-files"});
+    QVERIFY(has_line(four.out, "[DRY RUN] Folder: 'A\xed\x9f\xbf' -> 'Wood_01'"));
+    QVERIFY(has_line(four.out, "[DRY RUN] Folder: 'A\xff' -> 'Wood_02'"));
+    QVERIFY(has_line(four.out, "[DRY RUN] Folder: 'A\xee\x80\x80' -> 'Wood_03'"));
+    QVERIFY(has_line(four.out, "[DRY RUN] Folder: 'A\xf0\x9f\x99\x82' -> 'Wood_04'"));
 }
 
 void FaultsNamesTest::names_too_long()

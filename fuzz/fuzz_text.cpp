@@ -1,0 +1,8 @@
+#include "fuzz/fuzz_check.h"
+
+#include "engine/path.h"
+
+QString fuzz_text(const std::uint8_t* data, std::size_t size)
+{
+    return engine::decode_bytes(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+}
