@@ -56,11 +56,31 @@ bool is_image_suffix(const QString& suffix)
 {
     if (suffix.isEmpty())
         return false;
+    // ASCII suffixes compare letter by letter without a lower-case copy.
+    constexpr qsizetype LONGEST = 5;
+    if (suffix.size() <= LONGEST) {
+        char lower[LONGEST];
+        bool ascii = true;
+        for (qsizetype i = 0; i < suffix.size() && ascii; ++i) {
+            const char16_t u = suffix.at(i).unicode();
+            ascii = u < 0x80;
+            lower[i] = (u >= u'A' && u <= u'Z') ? char(u - u'A' + 'a') : char(u);
+        }
+        if (ascii) {
+            for (const QString& extension : IMAGE_EXTENSIONS) {
+                if (extension.size() == suffix.size() &&
+                    std::equal(lower, lower + suffix.size(), extension.constData(),
+                               [](char c, QChar e) { return char16_t(c) == e.unicode(); }))
+                    return true;
+            }
+            return false;
+        }
+    }
     const QString lower = suffix.toLower();
     return std::find(IMAGE_EXTENSIONS.begin(), IMAGE_EXTENSIONS.end(), lower) != IMAGE_EXTENSIONS.end();
 }
 
-std::optional<QString> detect_map_type(const QString& stem)
+std::optional<QString> detect_map_type(QStringView stem)
 {
     // Most names are plain ASCII: lower-case, space to underscore, drop the id
     // prefix and look for the keywords byte-wise in one pass over the text.
@@ -70,10 +90,10 @@ std::optional<QString> detect_map_type(const QString& stem)
     if (stem.size() <= FAST_LIMIT) {
         char text[FAST_LIMIT];
         const qsizetype n = stem.size();
-        const QChar* data = stem.constData();
+        const char16_t* data = stem.utf16();
         bool ascii = true;
         for (qsizetype i = 0; i < n; ++i) {
-            const char16_t u = data[i].unicode();
+            const char16_t u = data[i];
             if (u >= 0x80) {
                 ascii = false;
                 break;
@@ -106,7 +126,7 @@ std::optional<QString> detect_map_type(const QString& stem)
     static const QRegularExpression id_prefix(QStringLiteral("^(gsg_)?mc\\d{3}_a\\d{3}_"),
                                               QRegularExpression::UseUnicodePropertiesOption);
 
-    QString text = stem.toLower();
+    QString text = stem.toString().toLower();
     text.replace(u' ', u'_');
     if (text.startsWith(u"mc") || text.startsWith(u"gsg_")) {
         const QRegularExpressionMatch match = id_prefix.match(text);

@@ -50,6 +50,6 @@ bool is_image_suffix(const QString& suffix);
 
 // The canonical map type named by a keyword anywhere in `stem`, or nothing.
 // Letter case does not matter and a space counts as an underscore.
-std::optional<QString> detect_map_type(const QString& stem);
+std::optional<QString> detect_map_type(QStringView stem);
 
 } // namespace engine

@@ -828,9 +828,23 @@ bool OpenFolder::exists(const QString& name) const noexcept
 {
     if (!m_dir)
         return m_folder.child(name).exists();
-    const std::string native = encode_escaped(name);
     struct stat st;
-    return fstatat(dirfd(static_cast<DIR*>(m_dir)), native.c_str(), &st, 0) == 0;
+    const int fd = dirfd(static_cast<DIR*>(m_dir));
+    // Short ASCII names, the usual case, go through a buffer on the stack.
+    char buffer[256];
+    const qsizetype n = name.size();
+    if (n < qsizetype(sizeof buffer)) {
+        const auto* units = reinterpret_cast<const char16_t*>(name.constData());
+        qsizetype i = 0;
+        for (; i < n && units[i] < 0x80; ++i)
+            buffer[i] = char(units[i]);
+        if (i == n) {
+            buffer[n] = 0;
+            return fstatat(fd, buffer, &st, 0) == 0;
+        }
+    }
+    const std::string native = encode_escaped(name);
+    return fstatat(fd, native.c_str(), &st, 0) == 0;
 }
 
 std::optional<QString> OpenFolder::rename_no_replace(const NamedEntry& from, const QString& to) const

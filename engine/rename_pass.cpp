@@ -67,7 +67,7 @@ void rename_files_in_folder(const Path& folder,
         if (!is_image_suffix(suffix))
             continue;
         const std::optional<QString> map_type =
-            detect_map_type(file_name.left(file_name.size() - suffix.size()));
+            detect_map_type(QStringView(file_name).left(file_name.size() - suffix.size()));
         if (!map_type) {
             logger(QStringLiteral("[SKIP] Could not detect map type for '") + file_name + u'\'');
             continue;
