@@ -567,6 +567,9 @@ void TessoranApp::_create_widgets()
     log_text->setObjectName(QStringLiteral("log_text"));
     log_text->setFont(theme::log_font());
     log_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The log keeps no undo history: a run's lines are no edits to take back,
+    // and the history would hold more memory than the lines themselves.
+    log_text->setUndoRedoEnabled(false);
     log_text->setFrameShape(QFrame::NoFrame);
     log_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     log_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -746,19 +749,39 @@ void TessoranApp::_append_log(const QString& message)
     if (log_text == nullptr) {
         return;
     }
+    _pending_log += message;
+    _pending_log += QLatin1Char('\n');
+    // During a command the box shows new lines once per frame, not once per
+    // line: a pass writes lines far faster than a screen can show them, and
+    // laying out and painting each one would cost more than the pass itself.
+    // The command's end shows whatever is left (_run_command).
+    constexpr qint64 FRAME_MS = 16;
+    if (_commands_running == 0 || !_log_shown.isValid() || _log_shown.elapsed() >= FRAME_MS) {
+        _flush_log();
+    }
+}
+
+void TessoranApp::_flush_log()
+{
+    if (log_text == nullptr || _pending_log.isEmpty()) {
+        return;
+    }
     // At the very end, wherever the user's cursor or selection stands.
     QTextCursor end(log_text->document());
     end.movePosition(QTextCursor::End);
-    end.insertText(message + QLatin1Char('\n'));
+    end.insertText(_pending_log);
+    _pending_log.clear();
     QScrollBar* vertical = log_text->verticalScrollBar();
     vertical->setValue(vertical->maximum());
     log_text->horizontalScrollBar()->setValue(log_text->horizontalScrollBar()->minimum());
-    // Redraw now so the line shows while the handler goes on; clicks and keys wait.
+    // Redraw now so the lines show while the handler goes on; clicks and keys wait.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    _log_shown.start();
 }
 
 void TessoranApp::_clear_log()
 {
+    _pending_log.clear();
     if (log_text != nullptr) {
         log_text->clear();
     }
@@ -778,6 +801,13 @@ void TessoranApp::_run_command(const std::function<void()>& command)
     };
     {
         const Running running(_commands_running);
+        // Lines still waiting for the next frame go into the box before the
+        // handler returns, also when the command leaves with a failure.
+        struct ShowLog
+        {
+            TessoranApp* app;
+            ~ShowLog() { app->_flush_log(); }
+        } show_log{this};
         command();
     }
     if (_commands_running == 0 && _close_pending) {

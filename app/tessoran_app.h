@@ -6,6 +6,7 @@
 #include "app/bound_value.h"
 #include "app/commands.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QMainWindow>
@@ -101,6 +102,7 @@ private:
     // Runs and log.
     commands::FormValues _form_values() const;
     void _append_log(const QString& message);
+    void _flush_log();
     void _clear_log();
     // Runs one command to its end; a close request that arrives meanwhile
     // is carried out once it has returned.
@@ -161,4 +163,9 @@ private:
     bool _tearing_down = false;
     int _commands_running = 0;
     bool _close_pending = false;
+
+    // Log lines written during a command but not yet in the box, and when the
+    // box last showed new lines.
+    QString _pending_log;
+    QElapsedTimer _log_shown;
 };
