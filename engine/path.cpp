@@ -791,13 +791,45 @@ std::optional<QString> OpenFolder::rename_no_replace(const NamedEntry& from, con
 OpenFolder::OpenFolder(const Path& folder)
     : m_folder(folder)
 {
+    auto add = [this](const char* name, unsigned char type) {
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            return;
+        const std::size_t length = std::strlen(name);
+        m_entries.push_back({decode_escaped(name, qsizetype(length)), std::string(name, length),
+                             kind_of(m_fd, name, type)});
+    };
+#if defined(Q_OS_LINUX)
+    // Read straight from the folder: no stream, and none of the extra calls
+    // a stream makes to set itself up.
+    m_fd = open(folder.native().c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
+    if (m_fd < 0) {
+        m_error = error_text(errno);
+        return;
+    }
+    alignas(dirent64) char buffer[32768];
+    for (;;) {
+        const ssize_t n = getdents64(m_fd, buffer, sizeof buffer);
+        if (n < 0) {
+            m_entries.clear();
+            m_error = error_text(errno);
+            break;
+        }
+        if (n == 0)
+            break;
+        for (ssize_t pos = 0; pos < n;) {
+            const auto* d = reinterpret_cast<const dirent64*>(buffer + pos);
+            pos += d->d_reclen;
+            add(d->d_name, d->d_type);
+        }
+    }
+#else
     DIR* dir = opendir(folder.native().c_str());
     if (!dir) {
         m_error = error_text(errno);
         return;
     }
     m_dir = dir;
-    const int fd = dirfd(dir);
+    m_fd = dirfd(dir);
     for (;;) {
         errno = 0;
         const dirent* d = readdir(dir);
@@ -808,13 +840,9 @@ OpenFolder::OpenFolder(const Path& folder)
             }
             break;
         }
-        const char* name = d->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-            continue;
-        const std::size_t length = std::strlen(name);
-        m_entries.push_back({decode_escaped(name, qsizetype(length)), std::string(name, length),
-                             kind_of(fd, name, d->d_type)});
+        add(d->d_name, d->d_type);
     }
+#endif
     sort_named(m_entries);
 }
 
@@ -822,14 +850,16 @@ OpenFolder::~OpenFolder()
 {
     if (m_dir)
         closedir(static_cast<DIR*>(m_dir));
+    else if (m_fd >= 0)
+        close(m_fd);
 }
 
 bool OpenFolder::exists(const QString& name) const noexcept
 {
-    if (!m_dir)
+    if (m_fd < 0)
         return m_folder.child(name).exists();
     struct stat st;
-    const int fd = dirfd(static_cast<DIR*>(m_dir));
+    const int fd = m_fd;
     // Short ASCII names, the usual case, go through a buffer on the stack.
     char buffer[256];
     const qsizetype n = name.size();
@@ -850,8 +880,8 @@ bool OpenFolder::exists(const QString& name) const noexcept
 std::optional<QString> OpenFolder::rename_no_replace(const NamedEntry& from, const QString& to) const
 {
 #if !defined(Q_OS_MACOS)
-    if (m_dir) {
-        const int fd = dirfd(static_cast<DIR*>(m_dir));
+    if (m_fd >= 0) {
+        const int fd = m_fd;
         const std::string target = encode_escaped(to);
         if (renameat2(fd, from.native_name.c_str(), fd, target.c_str(), RENAME_NOREPLACE) == 0)
             return std::nullopt;

@@ -176,7 +176,8 @@ public:
 
 private:
     Path m_folder;
-    void* m_dir = nullptr; // the open listing, where the system has one
+    int m_fd = -1;         // the open folder, where the system has one
+    void* m_dir = nullptr; // its listing stream, where the system needs one
     std::vector<NamedEntry> m_entries;
     std::optional<QString> m_error;
 };

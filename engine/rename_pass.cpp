@@ -47,12 +47,14 @@ void rename_files_in_folder(const Path& folder,
                             bool apply_changes,
                             const Logger& logger)
 {
-    if (!folder.is_dir())
-        return;
     // Held open for the whole file pass: every test and rename below is made
-    // by name inside it.
+    // by name inside it. Opening it is also the test that it is a folder;
+    // only when it cannot be opened does it matter whether it is no folder
+    // (nothing to do, no line) or a folder that cannot be listed.
     const OpenFolder open_folder(folder);
     if (open_folder.error()) {
+        if (!folder.is_dir())
+            return;
         logger(QStringLiteral("[ERROR] Cannot list files in '") + folder.text() + QStringLiteral("': ") +
                *open_folder.error());
         return;
