@@ -39,15 +39,15 @@ void ensure_data_home()
     }
 }
 
-// The trash folders the desktop restores from for an item in `folder`: the
+// The trash folders the desktop restores from for what lies at `path`: the
 // home trash, and on another mount that mount's own trashes.
-QStringList trash_folders(const QString& folder)
+QStringList trash_folders(const QString& path)
 {
     QStringList folders;
     const QString data_home = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (!data_home.isEmpty() && QDir::isAbsolutePath(data_home))
         folders << QDir::cleanPath(data_home + QStringLiteral("/Trash"));
-    const QStorageInfo storage(folder);
+    const QStorageInfo storage(path);
     if (storage.isValid() && storage != QStorageInfo(QDir::home())) {
         const QString uid = QString::number(::getuid());
         folders << QDir::cleanPath(storage.rootPath() + QStringLiteral("/.Trash/") + uid)
@@ -128,7 +128,9 @@ std::optional<QString> SystemTrash::move_to_trash(const Path& item)
     if (QFile::encodeName(text) != QByteArray::fromStdString(item.native().native()))
         return QStringLiteral("the name is not valid UTF-8, so it was left in place");
     ensure_data_home();
-    const QStringList trashes = trash_folders(QFileInfo(text).absolutePath());
+    // Qt picks the trash by where a link leads, so both mounts count.
+    QStringList trashes = trash_folders(QFileInfo(text).absolutePath()) + trash_folders(text);
+    trashes.removeDuplicates();
     if (const auto refused = unusable_trash(trashes))
         return refused;
     const bool had_files = QFileInfo::exists(QStringLiteral("files"));
