@@ -59,6 +59,7 @@ private Q_SLOTS:
     void trash();
     void trash_on_another_mount_data();
     void trash_on_another_mount();
+    void link_into_another_mount_with_a_locked_trash();
 };
 
 void FaultsTrashTest::trash_data()
@@ -232,6 +233,47 @@ void FaultsTrashTest::trash_on_another_mount()
             }
         }
     }
+}
+
+void FaultsTrashTest::link_into_another_mount_with_a_locked_trash()
+{
+    // A link in a variant folder leads to a folder on another mount, whose
+    // trash is there but cannot take new items. The link must not hang
+    // Cleanup: it stays with its line, and the rest goes on.
+    Scratch scratch;
+    struct stat home_st, other_st;
+    if (::stat("/dev/shm", &other_st) != 0 || ::stat(scratch.path().c_str(), &home_st) != 0 ||
+        other_st.st_dev == home_st.st_dev || ::access("/dev/shm", W_OK) != 0)
+        QSKIP("no writable second file system at /dev/shm");
+    const Bytes top_trash = "/dev/shm/.Trash-" + std::to_string(user_id());
+    struct stat st;
+    if (::lstat(top_trash.c_str(), &st) == 0)
+        QSKIP("a trash already exists on /dev/shm");
+    Scratch other("/dev/shm");
+    make(other.path(), {"target/t.txt"});
+    make(top_trash, {"files/", "info/"});
+    give_to_unprivileged(top_trash);
+    ::chmod((top_trash + "/info").c_str(), 0555);
+
+    const Bytes lib = scratch / "lib";
+    make(lib, {"Oak/notes.txt"});
+    make(scratch.path(), {"home/.local/share/", "cwd/"});
+    QCOMPARE(::symlink((other / "target").c_str(), (lib + "/Oak/elsewhere").c_str()), 0);
+    give_to_unprivileged(scratch.path());
+
+    RunOptions options = as_user();
+    options.env = {{"HOME", scratch / "home"}, {"XDG_DATA_HOME", scratch / "home/.local/share"}};
+    options.cwd = scratch / "cwd";
+    options.timeout_seconds = 20;
+    const Run r = run_cli({"cleanup", lib, "--yes"}, options);
+    remove_tree(top_trash);
+
+    QCOMPARE(r.exit_code, 1);
+    QVERIFY2(has_line(r.out, "[BINNED][CLEANUP] " + lib + "/Oak/notes.txt"), r.out.c_str());
+    QVERIFY2(r.out.find("[ERROR][CLEANUP] Failed to move '" + lib + "/Oak/elsewhere' to system bin: ") != Bytes::npos,
+             r.out.c_str());
+    QCOMPARE(snapshot(lib), (Snapshot{{"Oak", "D"}, {"Oak/elsewhere", "L:" + other / "target"}}));
+    QCOMPARE(snapshot(other.path()), (Snapshot{{"target", "D"}, {"target/t.txt", "F:target/t.txt"}}));
 }
 
 QTEST_GUILESS_MAIN(FaultsTrashTest)
