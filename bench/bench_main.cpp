@@ -3,6 +3,7 @@
 //
 //   tessoran_bench [--work DIR] [--sizes 1000,10000,100000] [--per-folder 10]
 //                  [--runs 5] [--startup-runs 15] [--seed 2026] [--no-window]
+//                  [--checklist-max 10000]
 //   tessoran_bench generate DIR FOLDERS PER_FOLDER SEED
 //
 // Every measured program runs as a child process; its wall time is taken from
@@ -164,6 +165,7 @@ struct Options
     unsigned runs = 5;
     unsigned startup_runs = 15;
     std::uint64_t seed = 2026;
+    std::uint64_t checklist_max = 10000;
     bool window = true;
 };
 
@@ -204,8 +206,8 @@ std::vector<std::string> command(Variant v, bool apply, const std::string& root)
         return {FLOOR, apply ? "apply" : "preview", root};
     case CLI_V:
         if (apply)
-            return {CLI, "apply", root, "--yes"};
-        return {CLI, "preview", root};
+            return {CLI, "apply", root, "--mode", "group", "--yes"};
+        return {CLI, "preview", root, "--mode", "group"};
     default:
         return {WINDOW, apply ? "apply" : "preview", root};
     }
@@ -233,6 +235,7 @@ struct SizeResult
     bench::LibraryStats stats;
     Series preview[VARIANT_COUNT];
     Series apply[VARIANT_COUNT];
+    double checklist_seconds = -1;
 };
 
 void print_line(const char* label, double value, double floor)
@@ -283,6 +286,8 @@ int main(int argc, char** argv)
             o.startup_runs = unsigned(std::stoul(value()));
         else if (arg == "--seed")
             o.seed = std::stoull(value());
+        else if (arg == "--checklist-max")
+            o.checklist_max = std::stoull(value());
         else if (arg == "--no-window")
             o.window = false;
         else {
@@ -363,6 +368,16 @@ int main(int argc, char** argv)
             }
         }
         fs::remove_all(apply_root);
+
+        // Filling the subfolder checklist (Return in the root field), which a
+        // user meets before every run; it grows worse than linearly, so it is
+        // timed only up to --checklist-max files.
+        if (o.window && files <= o.checklist_max) {
+            const std::vector<std::string> args = {WINDOW, "checklist", root};
+            const ChildResult r = run_child(args, true);
+            check(r, args, {0});
+            result.checklist_seconds = parse_report(r.output)["checklist_seconds"];
+        }
         results.push_back(std::move(result));
 
         const SizeResult& s = results.back();
@@ -453,6 +468,13 @@ int main(int argc, char** argv)
                         "byte\n",
                         static_cast<unsigned long long>(s.files), rep.count("log_lines") ? rep.at("log_lines") : 0,
                         text_bytes / 1048576, heap / 1048576, text_bytes > 0 ? heap / text_bytes : 0.0);
+        }
+
+        std::printf("\nsubfolder checklist: Return in the root field until the rows are shown\n");
+        for (const SizeResult& s : results) {
+            if (s.checklist_seconds >= 0)
+                std::printf("    %-9llu files (%llu folders): %9.1f ms\n", static_cast<unsigned long long>(s.files),
+                            static_cast<unsigned long long>(s.stats.folders), s.checklist_seconds * 1e3);
         }
 
         // Start-up: process start to the first frame, the two kinds taking turns.

@@ -1,11 +1,13 @@
 // tessoran_bench_window: the main window driven as a user drives it, for the
 // benchmarks (offscreen).
 //
-//   tessoran_bench_window preview ROOT   type ROOT into the root field, press
-//                                        Return, choose group naming, click
+//   tessoran_bench_window preview ROOT   type ROOT into the root field,
+//                                        choose group naming, click
 //                                        "Preview changes"
 //   tessoran_bench_window apply ROOT     the same, then "Apply changes",
 //                                        answering Yes through the dialog seam
+//   tessoran_bench_window checklist ROOT type ROOT and press Return: the time
+//                                        the subfolder checklist takes to fill
 //   tessoran_bench_window startup        start as the program does and report
 //                                        the first shown frame
 //
@@ -113,11 +115,13 @@ int main(int argc, char** argv)
         app.exec();
         return 1;
     }
-    if (argc != 3 || (std::strcmp(argv[1], "preview") != 0 && std::strcmp(argv[1], "apply") != 0)) {
-        std::fputs("usage: tessoran_bench_window preview|apply ROOT | startup\n", stderr);
+    if (argc != 3 || (std::strcmp(argv[1], "preview") != 0 && std::strcmp(argv[1], "apply") != 0 &&
+                      std::strcmp(argv[1], "checklist") != 0)) {
+        std::fputs("usage: tessoran_bench_window preview|apply|checklist ROOT | startup\n", stderr);
         return 2;
     }
-    const bool apply = argv[1][0] == 'a';
+    const bool apply = std::strcmp(argv[1], "apply") == 0;
+    const bool checklist = std::strcmp(argv[1], "checklist") == 0;
 
     QApplication app(argc, argv);
     theme::apply_dark_theme(app);
@@ -130,10 +134,19 @@ int main(int argc, char** argv)
     settle();
 
     auto* entry = child<QLineEdit>(window, "path_entry");
-    // Typed key by key, as the field takes only the user's edits.
-    entry->setFocus();
+    // Typed key by key, as the field takes only the user's edits. The entry
+    // never holds the focus, so no focus-out rebuilds the checklist: with no
+    // rows, the pass takes every subfolder, and its time is the pass's own.
+    // "checklist" times that rebuild (Return in the root field) instead.
     QTest::keyClicks(entry, QString::fromLocal8Bit(argv[2]));
-    QTest::keyClick(entry, Qt::Key_Return);
+    if (checklist) {
+        QElapsedTimer timer;
+        timer.start();
+        QTest::keyClick(entry, Qt::Key_Return);
+        std::printf("checklist_seconds=%.6f\n", double(timer.nsecsElapsed()) * 1e-9);
+        std::fflush(stdout);
+        _exit(0);
+    }
     QTest::mouseClick(child<QAbstractButton>(window, "mode2_radio"), Qt::LeftButton);
     auto* log = child<QPlainTextEdit>(window, "log_text");
     settle();
