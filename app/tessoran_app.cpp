@@ -162,6 +162,37 @@ void clear_layout(QLayout* layout)
     }
 }
 
+// The window's boxes, opened only after the log box shows every line written
+// so far, so that a question is answered with the whole list in view.
+class LogShowingPrompter : public commands::Prompter
+{
+public:
+    LogShowingPrompter(QWidget* parent, std::function<void()> show_log)
+        : m_boxes(parent)
+        , m_show_log(std::move(show_log))
+    {
+    }
+    void show_error(const QString& title, const QString& text) override
+    {
+        m_show_log();
+        m_boxes.show_error(title, text);
+    }
+    void show_warning(const QString& title, const QString& text) override
+    {
+        m_show_log();
+        m_boxes.show_warning(title, text);
+    }
+    bool ask_yes_no(const QString& title, const QString& text) override
+    {
+        m_show_log();
+        return m_boxes.ask_yes_no(title, text);
+    }
+
+private:
+    dialogs::WindowPrompter m_boxes;
+    std::function<void()> m_show_log;
+};
+
 } // namespace
 
 TessoranApp::TessoranApp()
@@ -819,7 +850,7 @@ void TessoranApp::_run_command(const std::function<void()>& command)
 void TessoranApp::_run_renamer(bool apply_changes)
 {
     _run_command([this, apply_changes] {
-        dialogs::WindowPrompter prompter(this);
+        LogShowingPrompter prompter(this, [this] { _flush_log(); });
         commands::run_renamer(
             _form_values(), apply_changes, prompter,
             [this](const engine::Path& root) { return _get_selected_subfolders(root); },
@@ -835,7 +866,7 @@ void TessoranApp::_on_preview()
 void TessoranApp::_on_apply()
 {
     _run_command([this] {
-        dialogs::WindowPrompter prompter(this);
+        LogShowingPrompter prompter(this, [this] { _flush_log(); });
         commands::run_apply(
             _form_values(), prompter,
             [this](const engine::Path& root) { return _get_selected_subfolders(root); },
@@ -851,7 +882,7 @@ void TessoranApp::_on_clear_log()
 void TessoranApp::_on_cleanup()
 {
     _run_command([this] {
-        dialogs::WindowPrompter prompter(this);
+        LogShowingPrompter prompter(this, [this] { _flush_log(); });
         commands::run_cleanup(
             root_dir_var->get(), prompter,
             [this](const engine::Path& root) { return _get_selected_subfolders(root); }, *_trash,
