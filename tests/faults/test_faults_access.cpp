@@ -83,6 +83,7 @@ void FaultsAccessTest::initTestCase()
     give_to_unprivileged(probe.path());
     ::chmod((probe / "locked").c_str(), 0);
     const Run r = run_cli({"preview", probe / "locked"}, as_user());
+    QVERIFY2(r.exit_code != 126, "the program could not be started as the unprivileged user (uid 65534)");
     QCOMPARE(r.exit_code, 1);
     QVERIFY2(has_line(r.out, "[ERROR] Cannot list subfolders in '" + (probe / "locked") + "': Permission denied"),
              r.out.c_str());
