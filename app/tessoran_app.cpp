@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -689,6 +690,15 @@ void TessoranApp::_refresh_subfolder_list()
     if (_subfolder_list_frame == nullptr || _subfolder_list_layout == nullptr || _tearing_down) {
         return;
     }
+    // The list is rebuilt while hidden and shown once at the end: showing or
+    // removing rows one by one on a visible list lays it all out again each time.
+    QWidget* content = _subfolder_list_frame->widget();
+    const bool was_hidden = content->isHidden();
+    content->hide();
+    const auto show_again = qScopeGuard([&] {
+        if (!was_hidden)
+            content->show();
+    });
     clear_layout(_subfolder_list_layout);
     _subfolder_vars.clear();
 
@@ -711,7 +721,7 @@ void TessoranApp::_refresh_subfolder_list()
         _show_subfolder_message(QStringLiteral("No subfolders found in this root folder."));
         return;
     }
-    QWidget* content = _subfolder_list_frame->widget();
+    _subfolder_vars.reserve(qsizetype(listing.entries.size()));
     for (const engine::Entry& entry : listing.entries) {
         auto value = std::make_shared<BoundValue>(true);
         auto* row = new QCheckBox(literal(entry.path.name()), content);
@@ -720,7 +730,6 @@ void TessoranApp::_refresh_subfolder_list()
         row->setFocusPolicy(Qt::TabFocus);
         value->bind(row);
         stack(_subfolder_list_layout, row, {8, 8, 2, 2}, true);
-        row->show();
         _subfolder_vars.append({entry.path.text(), value});
     }
 }
