@@ -19,10 +19,13 @@ fi
 # Only what the tests need: every test program (a test is named after its
 # target) and the programs they start. The package check is left to the
 # ordinary build.
-mapfile -t targets < <(ninja -C "$TESSORAN_BUILD" -t targets all | sed -n 's/^\([A-Za-z0-9_.+-]*\): phony$/\1/p')
+declare -A is_target=()
+while read -r name; do
+    is_target[$name]=1
+done < <(ninja -C "$TESSORAN_BUILD" -t targets all | sed -n 's/^\([A-Za-z0-9_.+-]*\): phony$/\1/p')
 tests=()
 while read -r name; do
-    printf '%s\n' "${targets[@]}" | grep -qx "$name" && tests+=("$name")
+    if [ -n "${is_target[$name]:-}" ]; then tests+=("$name"); fi
 done < <(ctest --test-dir "$TESSORAN_BUILD" -N | sed -n 's/^ *Test *#[0-9]*: //p')
 cmake --build "$TESSORAN_BUILD" --target tessoran tessoran-cli "${tests[@]}"
 
