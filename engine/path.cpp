@@ -706,22 +706,34 @@ std::optional<QString> rename_no_replace(const Path& from, const Path& to)
 
 #endif
 
-void sort_entries(std::vector<Entry>& entries)
+namespace {
+
+// Sorts entries of one folder by their names in Path order; `name_of` gives
+// an entry's name.
+template<typename T, typename NameOf>
+void sort_by_name(std::vector<T>& entries, NameOf name_of)
 {
-    // Entries of one listing share their parent: comparing names is enough.
     std::vector<QString> keys;
     keys.reserve(entries.size());
-    for (const Entry& e : entries)
-        keys.push_back(comparison_form(e.path.name()));
+    for (const T& e : entries)
+        keys.push_back(comparison_form(name_of(e)));
     std::vector<std::size_t> order(entries.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::sort(order.begin(), order.end(),
               [&](std::size_t a, std::size_t b) { return compare_code_points(keys[a], keys[b]) < 0; });
-    std::vector<Entry> sorted;
+    std::vector<T> sorted;
     sorted.reserve(entries.size());
     for (std::size_t i : order)
         sorted.push_back(std::move(entries[i]));
     entries = std::move(sorted);
+}
+
+} // namespace
+
+void sort_entries(std::vector<Entry>& entries)
+{
+    // Entries of one listing share their parent: comparing names is enough.
+    sort_by_name(entries, [](const Entry& e) { return e.path.name(); });
 }
 
 Listing list_subfolders(const Path& folder)
@@ -739,19 +751,7 @@ namespace {
 void sort_named(std::vector<NamedEntry>& entries)
 {
 #if defined(Q_OS_WIN)
-    std::vector<QString> keys;
-    keys.reserve(entries.size());
-    for (const NamedEntry& e : entries)
-        keys.push_back(comparison_form(e.name));
-    std::vector<std::size_t> order(entries.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return compare_code_points(keys[a], keys[b]) < 0; });
-    std::vector<NamedEntry> sorted;
-    sorted.reserve(entries.size());
-    for (std::size_t i : order)
-        sorted.push_back(std::move(entries[i]));
-    entries = std::move(sorted);
+    sort_by_name(entries, [](const NamedEntry& e) { return e.name; });
 #else
     std::sort(entries.begin(), entries.end(), [](const NamedEntry& a, const NamedEntry& b) {
         return compare_code_points(a.name, b.name) < 0;
