@@ -348,4 +348,19 @@ bool has_line(const Bytes& out, const Bytes& line)
     return false;
 }
 
+Snapshot tree(const std::vector<Bytes>& entries)
+{
+    Snapshot s;
+    for (const Bytes& e : entries) {
+        const std::size_t arrow = e.find("<=");
+        if (arrow != Bytes::npos)
+            s[e.substr(0, arrow)] = "F:" + e.substr(arrow + 2);
+        else if (!e.empty() && e.back() == '/')
+            s[e.substr(0, e.size() - 1)] = "D";
+        else
+            s[e] = "F:" + e;
+    }
+    return s;
+}
+
 } // namespace faults

@@ -45,6 +45,9 @@ using Snapshot = std::map<Bytes, Bytes>;
 Snapshot snapshot(const Bytes& root);
 // The snapshot's lines joined, for readable failure messages.
 QString describe(const Snapshot& s);
+// An expected snapshot written as "path" (folder when it ends in '/') or
+// "path<=origin" (a file whose content is the path it was created at).
+Snapshot tree(const std::vector<Bytes>& entries);
 
 // Changes owner (when root) of everything below and including `path`.
 void give_to_unprivileged(const Bytes& path);

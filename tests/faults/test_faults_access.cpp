@@ -42,23 +42,6 @@ QString missing_line(const Bytes& out, const std::vector<Bytes>& expected, const
     return {};
 }
 
-// A snapshot written as "path" (folder when it ends in '/') or
-// "path<=origin" (a file whose content is the path it was created at).
-Snapshot tree(const std::vector<Bytes>& entries)
-{
-    Snapshot s;
-    for (const Bytes& e : entries) {
-        const std::size_t arrow = e.find("<=");
-        if (arrow != Bytes::npos)
-            s[e.substr(0, arrow)] = "F:" + e.substr(arrow + 2);
-        else if (!e.empty() && e.back() == '/')
-            s[e.substr(0, e.size() - 1)] = "D";
-        else
-            s[e] = "F:" + e;
-    }
-    return s;
-}
-
 const std::vector<Bytes> LIBRARY = {"A/a_nrm.png", "B/b_rough.png", "C/c_albedo.jpg"};
 
 } // namespace

@@ -47,21 +47,6 @@ QString q(const Bytes& b)
     return engine::decode_bytes(QByteArray::fromStdString(b));
 }
 
-Snapshot tree(const std::vector<Bytes>& entries)
-{
-    Snapshot s;
-    for (const Bytes& e : entries) {
-        const std::size_t arrow = e.find("<=");
-        if (arrow != Bytes::npos)
-            s[e.substr(0, arrow)] = "F:" + e.substr(arrow + 2);
-        else if (!e.empty() && e.back() == '/')
-            s[e.substr(0, e.size() - 1)] = "D";
-        else
-            s[e] = "F:" + e;
-    }
-    return s;
-}
-
 // What the other program does, given the library root.
 using Act = std::function<void(const Bytes& root)>;
 
