@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include <dirent.h>
@@ -41,15 +42,12 @@ void make_dirs(const Bytes& path)
     }
 }
 
-void snapshot_into(const Bytes& root, const Bytes& relative, Snapshot& out)
+// The entry names of a folder but "." and "..", or nothing when it cannot be opened.
+std::optional<std::vector<Bytes>> names_in(const Bytes& path)
 {
-    const Bytes dir_path = relative.empty() ? root : root + '/' + relative;
-    DIR* dir = ::opendir(dir_path.c_str());
-    if (!dir) {
-        if (!relative.empty() || errno != ENOENT)
-            out[relative + "/<unreadable>"] = "?";
-        return;
-    }
+    DIR* dir = ::opendir(path.c_str());
+    if (!dir)
+        return std::nullopt;
     std::vector<Bytes> names;
     while (const dirent* d = ::readdir(dir)) {
         const Bytes name = d->d_name;
@@ -57,7 +55,19 @@ void snapshot_into(const Bytes& root, const Bytes& relative, Snapshot& out)
             names.push_back(name);
     }
     ::closedir(dir);
-    for (const Bytes& name : names) {
+    return names;
+}
+
+void snapshot_into(const Bytes& root, const Bytes& relative, Snapshot& out)
+{
+    const Bytes dir_path = relative.empty() ? root : root + '/' + relative;
+    const auto names = names_in(dir_path);
+    if (!names) {
+        if (!relative.empty() || errno != ENOENT)
+            out[relative + "/<unreadable>"] = "?";
+        return;
+    }
+    for (const Bytes& name : *names) {
         const Bytes rel = relative.empty() ? name : relative + '/' + name;
         const Bytes full = root + '/' + rel;
         struct stat st;
@@ -89,18 +99,10 @@ void chown_tree(const Bytes& path)
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return;
-    DIR* dir = ::opendir(path.c_str());
-    if (!dir)
-        return;
-    std::vector<Bytes> names;
-    while (const dirent* d = ::readdir(dir)) {
-        const Bytes name = d->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
+    if (const auto names = names_in(path)) {
+        for (const Bytes& name : *names)
+            chown_tree(path + '/' + name);
     }
-    ::closedir(dir);
-    for (const Bytes& name : names)
-        chown_tree(path + '/' + name);
 }
 
 } // namespace
@@ -199,15 +201,8 @@ void remove_tree(const Bytes& path)
         return;
     if (S_ISDIR(st.st_mode)) {
         ::chmod(path.c_str(), 0700);
-        if (DIR* dir = ::opendir(path.c_str())) {
-            std::vector<Bytes> names;
-            while (const dirent* d = ::readdir(dir)) {
-                const Bytes name = d->d_name;
-                if (name != "." && name != "..")
-                    names.push_back(name);
-            }
-            ::closedir(dir);
-            for (const Bytes& name : names)
+        if (const auto names = names_in(path)) {
+            for (const Bytes& name : *names)
                 remove_tree(path + '/' + name);
         }
         ::rmdir(path.c_str());
