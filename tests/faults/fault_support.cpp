@@ -194,6 +194,22 @@ void give_to_unprivileged(const Bytes& path)
         chown_tree(path);
 }
 
+void make_readable(const Bytes& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return;
+    if (S_ISDIR(st.st_mode)) {
+        ::chmod(path.c_str(), 0755);
+        if (const auto names = names_in(path)) {
+            for (const Bytes& name : *names)
+                make_readable(path + '/' + name);
+        }
+    } else if (S_ISREG(st.st_mode)) {
+        ::chmod(path.c_str(), 0644);
+    }
+}
+
 void remove_tree(const Bytes& path)
 {
     struct stat st;

@@ -52,6 +52,9 @@ Snapshot tree(const std::vector<Bytes>& entries);
 // Changes owner (when root) of everything below and including `path`.
 void give_to_unprivileged(const Bytes& path);
 void remove_tree(const Bytes& path);
+// Makes every folder and file below and including `path` readable again
+// (links are left alone), wherever a run may have moved a locked item.
+void make_readable(const Bytes& path);
 
 // True when the suite runs as root; permission cases then run the program
 // as this user and group.

@@ -156,7 +156,9 @@ void FaultsAccessTest::renames()
     if (apply)
         args.push_back("--yes");
     const Run r = run_cli(args, as_user());
-    ::chmod((root + '/' + locked).c_str(), 0755);
+    // The locked item may have moved; unlock wherever it is, so that the
+    // tree can be read back also when the suite itself is not root.
+    make_readable(root);
 
     QCOMPARE(r.exit_code, exit_code); // 1: an [ERROR] line was written
     QCOMPARE(r.err, Bytes());
@@ -237,7 +239,8 @@ void FaultsAccessTest::cleanup_faults()
     options.env = {{"HOME", home}, {"XDG_DATA_HOME", home + "/.local/share"}};
     options.cwd = scratch / "cwd";
     const Run r = run_cli({"cleanup", root, "--yes"}, options);
-    ::chmod((root + '/' + locked).c_str(), 0755);
+    make_readable(root);
+    make_readable(home);
 
     const QString missing = missing_line(r.out, expected_lines, root);
     QVERIFY2(missing.isEmpty(), qPrintable(missing));
