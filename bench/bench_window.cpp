@@ -16,9 +16,9 @@
 // with an empty log.
 
 #include "app/dialogs.h"
-#include "app/platform_check.h"
+#include "app/startup.h"
 #include "app/tessoran_app.h"
-#include "app/theme.h"
+#include "bench/first_frame.h"
 #include "state/state_files.h"
 
 #include <QAbstractButton>
@@ -40,42 +40,12 @@
 
 namespace {
 
-double monotonic_seconds()
-{
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
 // Heap in use: small chunks plus the large ones malloc maps on its own.
 double heap_in_use()
 {
     const struct mallinfo2 info = mallinfo2();
     return double(info.uordblks) + double(info.hblkhd);
 }
-
-// Reports the moment the first frame of `widget` has been painted and handed
-// to the platform, then ends the process.
-class FirstFrame : public QObject
-{
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint && !m_seen) {
-            m_seen = true;
-            // The flush follows the paint within the same sync: report after it.
-            QTimer::singleShot(0, [] {
-                std::printf("first_frame_monotonic=%.6f\n", monotonic_seconds());
-                std::fflush(stdout);
-                _exit(0);
-            });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    bool m_seen = false;
-};
 
 void settle()
 {
@@ -102,14 +72,11 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "startup") == 0) {
         // What the program's main does, up to the first frame.
-        if (const auto problem = platform_check::find_problem(argc, argv)) {
-            std::fputs(platform_check::failure_message(*problem).toLocal8Bit().constData(), stderr);
+        if (startup::report_missing_platform(argc, argv))
             return 1;
-        }
         QApplication app(argc, argv);
-        theme::apply_dark_theme(app);
-        auto* window = new TessoranApp;
-        FirstFrame first_frame;
+        auto* window = startup::make_main_window(app);
+        bench::FirstFrame first_frame;
         window->installEventFilter(&first_frame);
         window->show();
         app.exec();
@@ -124,10 +91,9 @@ int main(int argc, char** argv)
     const bool checklist = std::strcmp(argv[1], "checklist") == 0;
 
     QApplication app(argc, argv);
-    theme::apply_dark_theme(app);
     // A user who accepted the first-run notice before.
     state::store_disclaimer_acknowledged();
-    auto* window = new TessoranApp;
+    auto* window = startup::make_main_window(app);
     window->show();
     if (!QTest::qWaitForWindowExposed(window))
         return 4;

@@ -101,27 +101,40 @@ bool target_exists(int dir_fd, const char* name)
     return fstatat(dir_fd, name, &st, 0) == 0;
 }
 
-void file_pass(int folder_fd, bool apply)
+// Names collected from a listing before anything in the folder is renamed
+// (renaming while reading could show a renamed entry again), in one buffer.
+template <std::size_t Bytes, std::size_t Count>
+struct NameList
 {
-    // Renaming while reading the listing could show a renamed entry again:
-    // collect the names first, as any pass must.
-    static char names[1 << 20];
-    static unsigned offsets[1 << 14];
+    char names[Bytes];
+    unsigned offsets[Count];
     std::size_t used = 0;
     unsigned count = 0;
-    list(folder_fd, [&](const char* name, unsigned char type) {
-        if (kind_of(folder_fd, name, type) != FILE_KIND || !is_image(name))
-            return;
+
+    void add(const char* name)
+    {
         const std::size_t length = std::strlen(name) + 1;
-        if (used + length > sizeof names || count == sizeof offsets / sizeof offsets[0])
+        if (used + length > Bytes || count == Count)
             return;
         std::memcpy(names + used, name, length);
         offsets[count++] = unsigned(used);
         used += length;
+    }
+    const char* at(unsigned i) const { return names + offsets[i]; }
+};
+
+void file_pass(int folder_fd, bool apply)
+{
+    static NameList<(1 << 20), (1 << 14)> files;
+    files.used = 0;
+    files.count = 0;
+    list(folder_fd, [&](const char* name, unsigned char type) {
+        if (kind_of(folder_fd, name, type) == FILE_KIND && is_image(name))
+            files.add(name);
     });
     char target[512];
-    for (unsigned i = 0; i < count; ++i) {
-        const char* name = names + offsets[i];
+    for (unsigned i = 0; i < files.count; ++i) {
+        const char* name = files.at(i);
         std::snprintf(target, sizeof target, "t_%s", name);
         if (target_exists(folder_fd, target))
             continue;
@@ -145,24 +158,15 @@ int main(int argc, char** argv)
         return 1;
 
     // The root's folders, collected before anything is renamed.
-    static char names[1 << 24];
-    static unsigned offsets[1 << 20];
-    std::size_t used = 0;
-    unsigned count = 0;
+    static NameList<(1 << 24), (1 << 20)> folders;
     list(root_fd, [&](const char* name, unsigned char type) {
-        if (kind_of(root_fd, name, type) != FOLDER_KIND)
-            return;
-        const std::size_t length = std::strlen(name) + 1;
-        if (used + length > sizeof names || count == sizeof offsets / sizeof offsets[0])
-            return;
-        std::memcpy(names + used, name, length);
-        offsets[count++] = unsigned(used);
-        used += length;
+        if (kind_of(root_fd, name, type) == FOLDER_KIND)
+            folders.add(name);
     });
 
     char target[64];
-    for (unsigned i = 0; i < count; ++i) {
-        const char* name = names + offsets[i];
+    for (unsigned i = 0; i < folders.count; ++i) {
+        const char* name = folders.at(i);
         std::snprintf(target, sizeof target, "T_%07u", i);
         const char* folder = name;
         if (!target_exists(root_fd, target) && apply &&
