@@ -237,18 +237,28 @@ void append_utf8(std::string& out, char32_t code)
     }
 }
 
+// True when every unit is ASCII, the usual case: then a name is one byte per
+// unit and needs no encoding.
+bool is_ascii(const QString& text)
+{
+    const auto* units = reinterpret_cast<const char16_t*>(text.constData());
+    return std::all_of(units, units + text.size(), [](char16_t u) { return u < 0x80; });
+}
+
+// Copies ASCII units into `out` as bytes.
+void copy_ascii(const QString& text, char* out)
+{
+    const auto* units = reinterpret_cast<const char16_t*>(text.constData());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = char(units[i]);
+}
+
 std::string encode_escaped(const QString& text)
 {
     const qsizetype n = text.size();
-    // ASCII, the usual case, is one byte per unit.
-    const auto* units = reinterpret_cast<const char16_t*>(text.constData());
-    qsizetype ascii = 0;
-    while (ascii < n && units[ascii] < 0x80)
-        ++ascii;
-    if (ascii == n) {
+    if (is_ascii(text)) {
         std::string out(std::size_t(n), '\0');
-        for (qsizetype i = 0; i < n; ++i)
-            out[std::size_t(i)] = char(units[i]);
+        copy_ascii(text, out.data());
         return out;
     }
     std::string out;
@@ -304,18 +314,11 @@ QByteArray encode_bytes(const QString& text)
 {
     // ASCII goes straight into the array, with room for the line end that
     // callers writing lines add.
-    const qsizetype n = text.size();
-    const auto* units = reinterpret_cast<const char16_t*>(text.constData());
-    qsizetype ascii = 0;
-    while (ascii < n && units[ascii] < 0x80)
-        ++ascii;
-    if (ascii == n) {
+    if (is_ascii(text)) {
         QByteArray out;
-        out.reserve(n + 1);
-        out.resize(n);
-        char* data = out.data();
-        for (qsizetype i = 0; i < n; ++i)
-            data[i] = char(units[i]);
+        out.reserve(text.size() + 1);
+        out.resize(text.size());
+        copy_ascii(text, out.data());
         return out;
     }
     const std::string bytes = encode_escaped(text);
@@ -862,16 +865,10 @@ bool OpenFolder::exists(const QString& name) const noexcept
     const int fd = m_fd;
     // Short ASCII names, the usual case, go through a buffer on the stack.
     char buffer[256];
-    const qsizetype n = name.size();
-    if (n < qsizetype(sizeof buffer)) {
-        const auto* units = reinterpret_cast<const char16_t*>(name.constData());
-        qsizetype i = 0;
-        for (; i < n && units[i] < 0x80; ++i)
-            buffer[i] = char(units[i]);
-        if (i == n) {
-            buffer[n] = 0;
-            return fstatat(fd, buffer, &st, 0) == 0;
-        }
+    if (name.size() < qsizetype(sizeof buffer) && is_ascii(name)) {
+        copy_ascii(name, buffer);
+        buffer[name.size()] = 0;
+        return fstatat(fd, buffer, &st, 0) == 0;
     }
     const std::string native = encode_escaped(name);
     return fstatat(fd, native.c_str(), &st, 0) == 0;
