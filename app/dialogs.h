@@ -4,7 +4,7 @@
 // platform's standard dialogs; tests switch on preset answers, and then no
 // dialog opens: each one is recorded and answered from the presets.
 
-#include "app/commands.h"
+#include "commands/commands.h"
 
 #include <QList>
 #include <QString>

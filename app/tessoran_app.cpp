@@ -3,6 +3,7 @@
 #include "app/dialogs.h"
 #include "app/theme.h"
 #include "app/window_geometry.h"
+#include "engine/fs/folder.h"
 #include "engine/path.h"
 #include "state/state_files.h"
 #include "widgets/tooltip.h"

@@ -4,7 +4,7 @@
 // checklist, the naming options, the action buttons and the Log / Preview box.
 
 #include "app/bound_value.h"
-#include "app/commands.h"
+#include "commands/commands.h"
 
 #include <QElapsedTimer>
 #include <QImage>

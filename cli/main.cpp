@@ -1,21 +1,17 @@
 // tessoran-cli: the window's Preview, Apply and Cleanup for scripts and asset
 // pipelines. Standard output receives exactly what the Log / Preview box would.
 
-#include "app/commands.h"
+#include "engine/fs/console.h"
 #include "engine/path.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QSysInfo>
 
 #include <cstdio>
 #include <optional>
 
-#if defined(Q_OS_WIN)
-#include <io.h>
-#define isatty _isatty
-#define fileno _fileno
-#else
-#include <unistd.h>
-#endif
+#include "commands/commands.h"
 
 namespace {
 
@@ -79,12 +75,47 @@ void write_err(const QString& text)
     std::fflush(stderr);
 }
 
-Options parse_arguments(const QStringList& args)
+// The options every command understands, and those that name folders.
+struct OptionTable
 {
-    if (args.isEmpty())
-        throw UsageError{QStringLiteral("missing command")};
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}};
+    QCommandLineOption version{QStringLiteral("version")};
+    QCommandLineOption select{QStringLiteral("select"), QString(), QStringLiteral("NAME")};
+    QCommandLineOption yes{QStringLiteral("yes")};
+    QCommandLineOption mode{QStringLiteral("mode"), QString(), QStringLiteral("MODE")};
+    QCommandLineOption category{QStringLiteral("category"), QString(), QStringLiteral("TEXT")};
+    QCommandLineOption subcategory{QStringLiteral("subcategory"), QString(), QStringLiteral("TEXT")};
+    QCommandLineOption start{QStringLiteral("start"), QString(), QStringLiteral("TEXT")};
+    QCommandLineOption width{QStringLiteral("width"), QString(), QStringLiteral("TEXT")};
+    QCommandLineOption remove_tokens{QStringLiteral("remove-tokens"), QString(), QStringLiteral("TEXT")};
+    QCommandLineOption base_tokens{QStringLiteral("base-tokens"), QString(), QStringLiteral("TEXT")};
+    QCommandLineOption no_folders{QStringLiteral("no-folders")};
+    QCommandLineOption no_files{QStringLiteral("no-files")};
+
+    QList<const QCommandLineOption*> naming() const
+    {
+        return {&mode,          &category,    &subcategory, &start,   &width,
+                &remove_tokens, &base_tokens, &no_folders,  &no_files};
+    }
+
+    void add_to(QCommandLineParser& parser) const
+    {
+        for (const QCommandLineOption* option : {&help, &version, &select, &yes})
+            parser.addOption(*option);
+        for (const QCommandLineOption* option : naming())
+            parser.addOption(*option);
+    }
+};
+
+// What the parsed command line asks for, or a UsageError saying what is wrong
+// with it.
+Options parse_arguments(const OptionTable& table, QCommandLineParser& parser)
+{
+    const QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty())
+        throw UsageError{QStringLiteral("Missing command.")};
     Options options;
-    const QString& command = args.first();
+    const QString& command = positional.first();
     if (command == u"preview")
         options.command = Command::Preview;
     else if (command == u"apply")
@@ -92,83 +123,46 @@ Options parse_arguments(const QStringList& args)
     else if (command == u"cleanup")
         options.command = Command::Cleanup;
     else
-        throw UsageError{QStringLiteral("unknown command '%1'").arg(command)};
+        throw UsageError{QStringLiteral("Unknown command '%1'.").arg(command)};
+    if (positional.size() < 2)
+        throw UsageError{QStringLiteral("Missing ROOT.")};
+    if (positional.size() > 2)
+        throw UsageError{QStringLiteral("Unexpected argument '%1'.").arg(positional.at(2))};
+    options.form.root_dir = positional.at(1);
 
-    std::optional<QString> root;
-    bool options_done = false;
-    for (qsizetype i = 1; i < args.size(); ++i) {
-        QString arg = args.at(i);
-        if (options_done || !arg.startsWith(u"--") || arg == u"--") {
-            if (!options_done && arg == u"--") {
-                options_done = true;
-                continue;
-            }
-            if (root)
-                throw UsageError{QStringLiteral("unexpected argument '%1'").arg(arg)};
-            root = arg;
-            continue;
-        }
-        std::optional<QString> inline_value;
-        if (const qsizetype eq = arg.indexOf(u'='); eq > 0) {
-            inline_value = arg.mid(eq + 1);
-            arg = arg.left(eq);
-        }
-        auto value = [&]() -> QString {
-            if (inline_value)
-                return *inline_value;
-            if (i + 1 >= args.size())
-                throw UsageError{QStringLiteral("option %1 needs a value").arg(arg)};
-            return args.at(++i);
-        };
-        auto flag = [&]() {
-            if (inline_value)
-                throw UsageError{QStringLiteral("option %1 takes no value").arg(arg)};
-        };
-        const bool naming = arg != u"--select" && arg != u"--yes";
-        if (naming && options.command == Command::Cleanup)
-            throw UsageError{QStringLiteral("cleanup takes no option %1").arg(arg)};
-
-        if (arg == u"--mode") {
-            const QString mode = value();
-            if (mode == u"category" || mode == engine::MODE_CATEGORY_SUBCATEGORY)
-                options.form.naming_mode = engine::MODE_CATEGORY_SUBCATEGORY;
-            else if (mode == u"group" || mode == engine::MODE_GROUP_EXISTING)
-                options.form.naming_mode = engine::MODE_GROUP_EXISTING;
-            else
-                throw UsageError{QStringLiteral("unknown mode '%1'").arg(mode)};
-        } else if (arg == u"--category") {
-            options.form.category = value();
-        } else if (arg == u"--subcategory") {
-            options.form.subcategory = value();
-        } else if (arg == u"--start") {
-            options.form.start_index = value();
-        } else if (arg == u"--width") {
-            options.form.index_width = value();
-        } else if (arg == u"--remove-tokens") {
-            options.form.remove_tokens = value();
-        } else if (arg == u"--base-tokens") {
-            options.form.base_tokens_left = value();
-        } else if (arg == u"--no-folders") {
-            flag();
-            options.form.rename_folders = false;
-        } else if (arg == u"--no-files") {
-            flag();
-            options.form.rename_files = false;
-        } else if (arg == u"--select") {
-            options.selected << value();
-            options.select_given = true;
-        } else if (arg == u"--yes") {
-            flag();
-            if (options.command == Command::Preview)
-                throw UsageError{QStringLiteral("preview asks nothing; --yes does not apply")};
-            options.yes = true;
-        } else {
-            throw UsageError{QStringLiteral("unknown option %1").arg(arg)};
-        }
+    for (const QCommandLineOption* option : table.naming()) {
+        if (options.command == Command::Cleanup && parser.isSet(*option))
+            throw UsageError{
+                QStringLiteral("The cleanup command takes no option '--%1'.").arg(option->names().first())};
     }
-    if (!root)
-        throw UsageError{QStringLiteral("missing ROOT")};
-    options.form.root_dir = *root;
+    if (parser.isSet(table.mode)) {
+        const QString mode = parser.value(table.mode);
+        if (mode == u"category" || mode == engine::MODE_CATEGORY_SUBCATEGORY)
+            options.form.naming_mode = engine::MODE_CATEGORY_SUBCATEGORY;
+        else if (mode == u"group" || mode == engine::MODE_GROUP_EXISTING)
+            options.form.naming_mode = engine::MODE_GROUP_EXISTING;
+        else
+            throw UsageError{QStringLiteral("Unknown mode '%1'.").arg(mode)};
+    }
+    auto text = [&parser](const QCommandLineOption& option, QString& field) {
+        if (parser.isSet(option))
+            field = parser.value(option);
+    };
+    text(table.category, options.form.category);
+    text(table.subcategory, options.form.subcategory);
+    text(table.start, options.form.start_index);
+    text(table.width, options.form.index_width);
+    text(table.remove_tokens, options.form.remove_tokens);
+    text(table.base_tokens, options.form.base_tokens_left);
+    options.form.rename_folders = !parser.isSet(table.no_folders);
+    options.form.rename_files = !parser.isSet(table.no_files);
+    options.selected = parser.values(table.select);
+    options.select_given = parser.isSet(table.select);
+    if (parser.isSet(table.yes)) {
+        if (options.command == Command::Preview)
+            throw UsageError{QStringLiteral("The preview command asks nothing, so '--yes' does not apply.")};
+        options.yes = true;
+    }
     return options;
 }
 
@@ -188,7 +182,7 @@ public:
         if (m_yes)
             return true;
         std::fflush(stdout);
-        if (!isatty(fileno(stdin))) {
+        if (!engine::stdin_is_terminal()) {
             write_err(title + QStringLiteral(": ") + text +
                       QStringLiteral("\n(no terminal to answer on: taken as No; pass --yes to confirm)\n"));
             return false;
@@ -220,33 +214,49 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
 
     // Arguments keep their exact bytes, so a root or a --select name that is
-    // not valid UTF-8 still names the right folder.
-#if defined(Q_OS_WIN)
-    const QStringList args = QCoreApplication::arguments().mid(1);
-#else
+    // not valid UTF-8 still names the right folder. (QCoreApplication's own
+    // list decodes them with the locale and loses such bytes.)
     QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << engine::decode_bytes(QByteArray(argv[i]));
-#endif
-    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+    if (QSysInfo::productType() == u"windows") {
+        args = QCoreApplication::arguments();
+    } else {
+        for (int i = 0; i < argc; ++i)
+            args << engine::decode_bytes(QByteArray(argv[i]));
+    }
+
+    const OptionTable table;
+    QCommandLineParser parser;
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    table.add_to(parser);
+    const bool parsed = parser.parse(args);
+    if (parser.isSet(table.help)) {
         std::fputs(USAGE, stdout);
+        return 0;
+    }
+    if (parser.isSet(table.version)) {
+        std::fputs("tessoran-cli " TESSORAN_VERSION "\n", stdout);
         return 0;
     }
 
     Options options;
     try {
-        options = parse_arguments(args);
+        if (!parsed)
+            throw UsageError{parser.errorText()};
+        options = parse_arguments(table, parser);
     } catch (const UsageError& e) {
-        write_err(QStringLiteral("tessoran-cli: ") + e.message + QStringLiteral("\n\n") +
-                  QString::fromUtf8(USAGE));
+        write_err(QStringLiteral("tessoran-cli: ") + e.message +
+                  QStringLiteral("\nTry 'tessoran-cli --help'.\n"));
         return EXIT_REFUSED;
     }
 
     bool problems = false;
-    const commands::Logger logger = [&problems](const QString& message) {
-        if (message.startsWith(u"[ERROR") || message.startsWith(u"[FATAL]"))
+    const engine::EventSink sink = [&problems](const engine::Event& event) {
+        if (engine::is_error(event.kind))
             problems = true;
-        QByteArray bytes = engine::encode_bytes(message);
+        const std::optional<QString> line = engine::render_line(event);
+        if (!line)
+            return;
+        QByteArray bytes = engine::encode_bytes(*line);
         bytes += '\n';
         std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
     };
@@ -264,14 +274,14 @@ int main(int argc, char* argv[])
     bool ran = false;
     switch (options.command) {
     case Command::Preview:
-        ran = commands::run_renamer(options.form, false, prompter, selection, logger);
+        ran = commands::run_renamer(options.form, false, prompter, selection, sink);
         break;
     case Command::Apply:
-        ran = commands::run_apply(options.form, prompter, selection, logger);
+        ran = commands::run_apply(options.form, prompter, selection, sink);
         break;
     case Command::Cleanup: {
         commands::SystemTrash trash;
-        ran = commands::run_cleanup(options.form.root_dir, prompter, selection, trash, logger);
+        ran = commands::run_cleanup(options.form.root_dir, prompter, selection, trash, sink);
         break;
     }
     }

@@ -1,45 +1,52 @@
 #pragma once
 
+#include "engine/events.h"
 #include "engine/path.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 
 namespace engine {
 
-using Logger = std::function<void(const QString& line)>;
-
 inline const QString MODE_CATEGORY_SUBCATEGORY = QStringLiteral("category_subcategory");
 inline const QString MODE_GROUP_EXISTING = QStringLiteral("group_existing");
 
-// Renames the subfolders of `root` and the texture images in them, or only
+// Everything a rename pass is told.
+struct RenameParameters
+{
+    Path root;
+    QString category;
+    QString subcategory;
+    int start_index = 1; // >= 0
+    int index_width = 2; // >= 1
+    bool rename_subfolders = true;
+    bool rename_files = true;
+    bool apply_changes = false;
+    // Any text other than MODE_GROUP_EXISTING names by category.
+    QString naming_mode = MODE_CATEGORY_SUBCATEGORY;
+    std::optional<QStringList> remove_tokens;
+    std::optional<int> base_tokens_from_left;
+    // Only these subfolders of the root, when given.
+    std::optional<PathSet> selected_subfolders;
+};
+
+// Renames the subfolders of the root and the texture images in them, or only
 // reports the plan when `apply_changes` is false. Every step and every failure
-// is one line through `logger`; a missing or unlistable root ends the pass
-// after its line. Throws InvalidName when a new folder name cannot form a path
-// (a separator typed into the category or subcategory).
-// The caller passes `start_index` >= 0 and `index_width` >= 1.
-void rename_assets(const Path& root,
-                   const QString& category,
-                   const QString& subcategory,
-                   int start_index,
-                   int index_width,
-                   bool rename_subfolders,
-                   bool rename_files,
-                   bool apply_changes,
-                   const Logger& logger,
-                   const QString& naming_mode = MODE_CATEGORY_SUBCATEGORY,
-                   const std::optional<QStringList>& remove_tokens = std::nullopt,
-                   std::optional<int> base_tokens_from_left = std::nullopt,
-                   const std::optional<PathSet>& selected_subfolders = std::nullopt);
+// is one event; a missing or unlistable root ends the pass after its event.
+// Throws InvalidName when a new folder name cannot form a path (a separator
+// typed into the category or subcategory).
+void rename_assets(const RenameParameters& parameters, const EventSink& sink);
+
+// The same, reporting each event as its log line.
+void rename_assets(const RenameParameters& parameters, const Logger& logger);
 
 // Renames the recognised images in `folder` to
 // "{folder_display_name}_{map type}{suffix}", or reports the plan.
 void rename_files_in_folder(const Path& folder,
                             const QString& folder_display_name,
                             bool apply_changes,
-                            const Logger& logger);
+                            const EventSink& sink);
 
 } // namespace engine

@@ -2,7 +2,7 @@
 
 #include "fuzz/fuzz_check.h"
 
-#include "app/commands.h"
+#include "commands/commands.h"
 
 #include <algorithm>
 #include <limits>

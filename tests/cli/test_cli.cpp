@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void usage_errors_data();
     void usage_errors();
     void help();
+    void links_no_window_libraries();
     void errors_set_exit_status_one();
     void select_names_rows();
     void group_mode_options();
@@ -157,25 +159,37 @@ void CliTest::form_boxes_go_to_stderr()
 void CliTest::usage_errors_data()
 {
     QTest::addColumn<QStringList>("args");
-    QTest::newRow("no command") << QStringList{};
-    QTest::newRow("unknown command") << QStringList{u"rename"_s, u"/tmp"_s};
-    QTest::newRow("no root") << QStringList{u"preview"_s};
-    QTest::newRow("two roots") << QStringList{u"preview"_s, u"/tmp"_s, u"/var"_s};
-    QTest::newRow("unknown option") << QStringList{u"preview"_s, u"/tmp"_s, u"--colour"_s};
-    QTest::newRow("missing value") << QStringList{u"preview"_s, u"/tmp"_s, u"--category"_s};
-    QTest::newRow("unknown mode") << QStringList{u"preview"_s, u"/tmp"_s, u"--mode"_s, u"folders"_s};
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("no command") << QStringList{} << QByteArray("Missing command.");
+    QTest::newRow("unknown command") << QStringList{u"rename"_s, u"/tmp"_s}
+                                     << QByteArray("Unknown command 'rename'.");
+    QTest::newRow("no root") << QStringList{u"preview"_s} << QByteArray("Missing ROOT.");
+    QTest::newRow("two roots") << QStringList{u"preview"_s, u"/tmp"_s, u"/var"_s}
+                               << QByteArray("Unexpected argument '/var'.");
+    QTest::newRow("unknown option") << QStringList{u"preview"_s, u"/tmp"_s, u"--colour"_s}
+                                    << QByteArray("Unknown option 'colour'.");
+    QTest::newRow("missing value") << QStringList{u"preview"_s, u"/tmp"_s, u"--category"_s}
+                                   << QByteArray("Missing value after '--category'.");
+    QTest::newRow("value for a flag")
+        << QStringList{u"apply"_s, u"/tmp"_s, u"--yes=1"_s} << QByteArray("Unexpected value after '--yes'.");
+    QTest::newRow("unknown mode") << QStringList{u"preview"_s, u"/tmp"_s, u"--mode"_s, u"folders"_s}
+                                  << QByteArray("Unknown mode 'folders'.");
     QTest::newRow("naming option for cleanup")
-        << QStringList{u"cleanup"_s, u"/tmp"_s, u"--category"_s, u"X"_s};
-    QTest::newRow("yes for preview") << QStringList{u"preview"_s, u"/tmp"_s, u"--yes"_s};
+        << QStringList{u"cleanup"_s, u"/tmp"_s, u"--category"_s, u"X"_s}
+        << QByteArray("The cleanup command takes no option '--category'.");
+    QTest::newRow("yes for preview") << QStringList{u"preview"_s, u"/tmp"_s, u"--yes"_s}
+                                     << QByteArray(
+                                            "The preview command asks nothing, so '--yes' does not apply.");
 }
 
 void CliTest::usage_errors()
 {
     QFETCH(QStringList, args);
+    QFETCH(QByteArray, message);
     const Result r = run_cli(args);
     QCOMPARE(r.exit_code, 2);
     QCOMPARE(r.out, QByteArray());
-    QVERIFY(r.err.contains("Usage:"));
+    QCOMPARE(r.err, "tessoran-cli: " + message + "\nTry 'tessoran-cli --help'.\n");
 }
 
 void CliTest::help()
@@ -184,6 +198,27 @@ void CliTest::help()
     QCOMPARE(r.exit_code, 0);
     QVERIFY(r.out.startsWith("Usage:\n  tessoran-cli preview ROOT"));
     QCOMPARE(r.err, QByteArray());
+
+    const Result version = run_cli({u"--version"_s});
+    QCOMPARE(version.exit_code, 0);
+    QVERIFY(QRegularExpression(u"^tessoran-cli \\d+\\.\\d+\\.\\d+\\n$"_s)
+                .match(QString::fromUtf8(version.out))
+                .hasMatch());
+}
+
+void CliTest::links_no_window_libraries()
+{
+#if !defined(Q_OS_LINUX)
+    QSKIP("ldd is a Linux tool");
+#else
+    QProcess ldd;
+    ldd.start(u"ldd"_s, {QString::fromLocal8Bit(qgetenv("TESSORAN_CLI"))});
+    QVERIFY(ldd.waitForFinished(30000));
+    QCOMPARE(ldd.exitCode(), 0);
+    const QByteArray libraries = ldd.readAllStandardOutput();
+    QVERIFY2(libraries.contains("libQt6Core"), libraries.constData());
+    QVERIFY2(!libraries.contains("libQt6Gui") && !libraries.contains("libQt6Widgets"), libraries.constData());
+#endif
 }
 
 void CliTest::errors_set_exit_status_one()

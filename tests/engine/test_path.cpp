@@ -1,3 +1,4 @@
+#include "engine/fs/folder.h"
 #include "engine/path.h"
 #include "tests/support/temp_tree.h"
 
@@ -48,7 +49,7 @@ void PathTest::normalise_data()
     QTest::newRow("double dots stay") << u"/tmp/../lib"_s << u"/tmp/../lib"_s;
     QTest::newRow("root") << u"/"_s << u"/"_s;
     QTest::newRow("many leading slashes") << u"///tmp"_s << u"/tmp"_s;
-    QTest::newRow("two leading slashes stay") << u"//tmp"_s << u"//tmp"_s;
+    QTest::newRow("two leading slashes collapse") << u"//home/ana/Textures"_s << u"/home/ana/Textures"_s;
     QTest::newRow("dot") << u"."_s << u"."_s;
     QTest::newRow("empty") << QString() << u"."_s;
     QTest::newRow("backslash is a character") << u"a\\b"_s << u"a\\b"_s;

@@ -16,65 +16,56 @@ namespace {
 // The pass parameters, each settable by name: Pass().category(u"Wood"_s).start_index(3).
 struct Pass
 {
-    QString m_category = QString();
-    QString m_subcategory = QString();
-    int m_start_index = 1;
-    int m_index_width = 2;
-    bool m_rename_subfolders = true;
-    bool m_rename_files = true;
-    QString m_naming_mode = engine::MODE_CATEGORY_SUBCATEGORY;
-    std::optional<QStringList> m_remove_tokens;
-    std::optional<int> m_base_tokens_from_left;
-    std::optional<engine::PathSet> m_selected;
+    engine::RenameParameters m;
 
     Pass& category(const QString& value)
     {
-        m_category = value;
+        m.category = value;
         return *this;
     }
     Pass& subcategory(const QString& value)
     {
-        m_subcategory = value;
+        m.subcategory = value;
         return *this;
     }
     Pass& start_index(int value)
     {
-        m_start_index = value;
+        m.start_index = value;
         return *this;
     }
     Pass& index_width(int value)
     {
-        m_index_width = value;
+        m.index_width = value;
         return *this;
     }
     Pass& rename_subfolders(bool value)
     {
-        m_rename_subfolders = value;
+        m.rename_subfolders = value;
         return *this;
     }
     Pass& rename_files(bool value)
     {
-        m_rename_files = value;
+        m.rename_files = value;
         return *this;
     }
     Pass& naming_mode(const QString& value)
     {
-        m_naming_mode = value;
+        m.naming_mode = value;
         return *this;
     }
     Pass& remove_tokens(const std::optional<QStringList>& value)
     {
-        m_remove_tokens = value;
+        m.remove_tokens = value;
         return *this;
     }
     Pass& base_tokens_from_left(const std::optional<int>& value)
     {
-        m_base_tokens_from_left = value;
+        m.base_tokens_from_left = value;
         return *this;
     }
     Pass& selected(const std::optional<engine::PathSet>& value)
     {
-        m_selected = value;
+        m.selected_subfolders = value;
         return *this;
     }
 };
@@ -90,15 +81,14 @@ QStringList run(const QString& root,
     QStringList local;
     QStringList& lines = all ? *all : local;
     lines.clear();
-    engine::rename_assets(
-        Path(root), p.m_category, p.m_subcategory, p.m_start_index, p.m_index_width, p.m_rename_subfolders,
-        p.m_rename_files, apply,
-        [&](const QString& line) {
-            lines << line;
-            if (extra)
-                extra(line);
-        },
-        p.m_naming_mode, p.m_remove_tokens, p.m_base_tokens_from_left, p.m_selected);
+    engine::RenameParameters parameters = p.m;
+    parameters.root = Path(root);
+    parameters.apply_changes = apply;
+    engine::rename_assets(parameters, [&](const QString& line) {
+        lines << line;
+        if (extra)
+            extra(line);
+    });
     QStringList filtered;
     for (const QString& line : lines) {
         if (!line.startsWith(u"[INFO] Found "_s))
@@ -375,8 +365,9 @@ void RenamePassTest::selection_keeps_sorted_order()
     tests::make_tree(dir.path(), {u"a/"_s, u"B/"_s, u"c/"_s, u"Wood_10/"_s, u"Wood_9/"_s});
     const Path root(dir.path());
     Pass p = Pass().category(u"X"_s);
-    p.m_selected = engine::PathSet({root.child(u"c"_s), root.child(u"Wood_9"_s), root.child(u"Wood_10"_s),
-                                    root.child(u"B"_s), root.child(u"not_there"_s)});
+    p.m.selected_subfolders =
+        engine::PathSet({root.child(u"c"_s), root.child(u"Wood_9"_s), root.child(u"Wood_10"_s),
+                         root.child(u"B"_s), root.child(u"not_there"_s)});
     QStringList all;
     const QStringList lines = run(dir.path(), p, false, &all);
     QVERIFY(all.first().startsWith(u"[INFO] Found 4 subfolder(s)"_s));
@@ -414,7 +405,7 @@ void RenamePassTest::names_that_are_not_utf8()
     QStringList lines;
     engine::rename_files_in_folder(Path(dir.path()).child(std::string("Gl\xe4nzend")),
                                    engine::decode_bytes("Gl\xe4nzend"), true,
-                                   [&](const QString& l) { lines << l; });
+                                   engine::text_sink([&](const QString& l) { lines << l; }));
     QCOMPARE(lines.size(), 2);
     QVERIFY(lines.at(0).startsWith(u"RENAME file: "_s));
     QVERIFY(lines.at(1).startsWith(u"[SKIP] Target file already exists"_s));

@@ -5,7 +5,6 @@
 // matters, so every race is hit every time. Renames are also run as on file
 // systems without RENAME_NOREPLACE and without hard links.
 
-#include "app/commands.h"
 #include "engine/rename_pass.h"
 #include "tests/faults/fault_support.h"
 #include "tests/faults/rename_shim.h"
@@ -14,9 +13,10 @@
 #include <QTest>
 
 #include <functional>
-
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "commands/commands.h"
 
 using namespace faults;
 
@@ -54,8 +54,14 @@ class Answer : public commands::Prompter
 {
 public:
     std::function<void()> before_yes;
-    void show_error(const QString& title, const QString& text) override { boxes << title + QStringLiteral(": ") + text; }
-    void show_warning(const QString& title, const QString& text) override { boxes << title + QStringLiteral(": ") + text; }
+    void show_error(const QString& title, const QString& text) override
+    {
+        boxes << title + QStringLiteral(": ") + text;
+    }
+    void show_warning(const QString& title, const QString& text) override
+    {
+        boxes << title + QStringLiteral(": ") + text;
+    }
     bool ask_yes_no(const QString&, const QString&) override
     {
         if (before_yes)
@@ -96,10 +102,12 @@ void FaultsRacesTest::rename_races_data()
     QTest::addColumn<std::vector<Bytes>>("expected_tree");
 
     const std::pair<const char*, Shim> shims[] = {{"renameat2", Shim::None},
-                                                   {"no renameat2", Shim::NoRenameat2},
-                                                   {"no renameat2, no hard links", Shim::NoRenameat2NoLink}};
+                                                  {"no renameat2", Shim::NoRenameat2},
+                                                  {"no renameat2, no hard links", Shim::NoRenameat2NoLink}};
     for (const auto& [shim_name, shim] : shims) {
-        auto row = [&](const char* name) -> QTestData& { return QTest::addRow("%s, %s", name, shim_name) << shim; };
+        auto row = [&](const char* name) -> QTestData& {
+            return QTest::addRow("%s, %s", name, shim_name) << shim;
+        };
 
         // An empty folder is what a plain rename() would silently replace.
         row("empty folder appears at the folder target")
@@ -112,8 +120,12 @@ void FaultsRacesTest::rename_races_data()
                                   "[RENAME] Folder: 'B' -> 'Wood_02'",
                                   "RENAME file: 'c_albedo.png' -> 'Wood_02_basecolor.png'",
                                   "[INFO] Processing complete."}
-            << std::vector<Bytes>{"A/", "A/A_normal.png<=A/a_nrm.png", "A/A_roughness.png<=A/b_rough.png",
-                                  "Wood_01/", "Wood_02/", "Wood_02/Wood_02_basecolor.png<=B/c_albedo.png"};
+            << std::vector<Bytes>{"A/",
+                                  "A/A_normal.png<=A/a_nrm.png",
+                                  "A/A_roughness.png<=A/b_rough.png",
+                                  "Wood_01/",
+                                  "Wood_02/",
+                                  "Wood_02/Wood_02_basecolor.png<=B/c_albedo.png"};
         row("file appears at the file target")
             << Bytes("RENAME file: 'a_nrm.png' -> 'Wood_01_normal.png'")
             << Act([](const Bytes& root) { write_file(root + "/Wood_01/Wood_01_normal.png", "theirs"); })
@@ -124,8 +136,11 @@ void FaultsRacesTest::rename_races_data()
                                   "[RENAME] Folder: 'B' -> 'Wood_02'",
                                   "RENAME file: 'c_albedo.png' -> 'Wood_02_basecolor.png'",
                                   "[INFO] Processing complete."}
-            << std::vector<Bytes>{"Wood_01/", "Wood_01/a_nrm.png<=A/a_nrm.png", "Wood_01/Wood_01_normal.png<=theirs",
-                                  "Wood_01/Wood_01_roughness.png<=A/b_rough.png", "Wood_02/",
+            << std::vector<Bytes>{"Wood_01/",
+                                  "Wood_01/a_nrm.png<=A/a_nrm.png",
+                                  "Wood_01/Wood_01_normal.png<=theirs",
+                                  "Wood_01/Wood_01_roughness.png<=A/b_rough.png",
+                                  "Wood_02/",
                                   "Wood_02/Wood_02_basecolor.png<=B/c_albedo.png"};
         row("folder appears at a file target")
             << Bytes("RENAME file: 'a_nrm.png' -> 'Wood_01_normal.png'")
@@ -136,8 +151,11 @@ void FaultsRacesTest::rename_races_data()
                                   "[RENAME] Folder: 'B' -> 'Wood_02'",
                                   "RENAME file: 'c_albedo.png' -> 'Wood_02_basecolor.png'",
                                   "[INFO] Processing complete."}
-            << std::vector<Bytes>{"Wood_01/", "Wood_01/a_nrm.png<=A/a_nrm.png", "Wood_01/Wood_01_normal.png/",
-                                  "Wood_01/Wood_01_roughness.png<=A/b_rough.png", "Wood_02/",
+            << std::vector<Bytes>{"Wood_01/",
+                                  "Wood_01/a_nrm.png<=A/a_nrm.png",
+                                  "Wood_01/Wood_01_normal.png/",
+                                  "Wood_01/Wood_01_roughness.png<=A/b_rough.png",
+                                  "Wood_02/",
                                   "Wood_02/Wood_02_basecolor.png<=B/c_albedo.png"};
         row("listed file removed")
             << Bytes("RENAME file: 'a_nrm.png' -> 'Wood_01_normal.png'")
@@ -151,8 +169,7 @@ void FaultsRacesTest::rename_races_data()
             << std::vector<Bytes>{"Wood_01/", "Wood_01/Wood_01_normal.png<=A/a_nrm.png", "Wood_02/",
                                   "Wood_02/Wood_02_basecolor.png<=B/c_albedo.png"};
         row("listed file renamed by another program")
-            << Bytes("RENAME file: 'a_nrm.png' -> 'Wood_01_normal.png'")
-            << Act([](const Bytes& root) {
+            << Bytes("RENAME file: 'a_nrm.png' -> 'Wood_01_normal.png'") << Act([](const Bytes& root) {
                    ::rename((root + "/Wood_01/b_rough.png").c_str(), (root + "/Wood_01/b.keep").c_str());
                })
             << std::vector<Bytes>{"RENAME file: 'b_rough.png' -> 'Wood_01_roughness.png'",
@@ -160,8 +177,9 @@ void FaultsRacesTest::rename_races_data()
                                   "[RENAME] Folder: 'B' -> 'Wood_02'",
                                   "RENAME file: 'c_albedo.png' -> 'Wood_02_basecolor.png'",
                                   "[INFO] Processing complete."}
-            << std::vector<Bytes>{"Wood_01/", "Wood_01/Wood_01_normal.png<=A/a_nrm.png", "Wood_01/b.keep<=A/b_rough.png",
-                                  "Wood_02/", "Wood_02/Wood_02_basecolor.png<=B/c_albedo.png"};
+            << std::vector<Bytes>{"Wood_01/", "Wood_01/Wood_01_normal.png<=A/a_nrm.png",
+                                  "Wood_01/b.keep<=A/b_rough.png", "Wood_02/",
+                                  "Wood_02/Wood_02_basecolor.png<=B/c_albedo.png"};
         row("listed folder moved away")
             << Bytes("[RENAME] Folder: 'A' -> 'Wood_01'")
             << Act([](const Bytes& root) { ::rename((root + "/B").c_str(), (root + "/../moved").c_str()); })
@@ -193,16 +211,19 @@ void FaultsRacesTest::rename_races()
     bool acted = false;
     {
         const ShimGuard guard(shim);
-        engine::rename_assets(engine::Path(q(root)), QStringLiteral("Wood"), QString(), 1, 2, true, true, true,
-                              [&](const QString& line) {
-                                  got << line;
-                                  // The line is written before the rename: the
-                                  // other program strikes in between.
-                                  if (!acted && line == q(trigger)) {
-                                      acted = true;
-                                      act(root);
-                                  }
-                              });
+        engine::RenameParameters parameters;
+        parameters.root = engine::Path(q(root));
+        parameters.category = QStringLiteral("Wood");
+        parameters.apply_changes = true;
+        engine::rename_assets(parameters, [&](const QString& line) {
+            got << line;
+            // The line is written before the rename: the
+            // other program strikes in between.
+            if (!acted && line == q(trigger)) {
+                acted = true;
+                act(root);
+            }
+        });
     }
     QVERIFY(acted);
     got.removeFirst(); // "[INFO] Found 2 subfolder(s) ..."
@@ -213,7 +234,8 @@ void FaultsRacesTest::rename_races()
     qsizetype at = 0;
     for (const QString& line : expected) {
         at = got.indexOf(line, at);
-        QVERIFY2(at >= 0, qPrintable(QStringLiteral("missing: ") + line + QStringLiteral("\n--- log:\n") + got.join(u'\n')));
+        QVERIFY2(at >= 0, qPrintable(QStringLiteral("missing: ") + line + QStringLiteral("\n--- log:\n") +
+                                     got.join(u'\n')));
         ++at;
     }
     QCOMPARE(got.filter(QStringLiteral("[ERROR]")).size(), expected.filter(QStringLiteral("[ERROR]")).size());
@@ -235,10 +257,11 @@ void FaultsRacesTest::cleanup_races_data()
 
     QTest::newRow("listed file removed")
         << Act([](const Bytes& root) { ::unlink((root + "/A/notes.txt").c_str()); })
-        << std::vector<Bytes>{"[ERROR][CLEANUP] Failed to move '<root>/A/notes.txt' to system bin: No such file or "
-                              "directory",
-                              "[BINNED][CLEANUP] <root>/A/nested",
-                              "[INFO][CLEANUP] Completed. Sent 1 item(s) to the system bin, 1 error(s)."}
+        << std::vector<
+               Bytes>{"[ERROR][CLEANUP] Failed to move '<root>/A/notes.txt' to system bin: No such file or "
+                      "directory",
+                      "[BINNED][CLEANUP] <root>/A/nested",
+                      "[INFO][CLEANUP] Completed. Sent 1 item(s) to the system bin, 1 error(s)."}
         << std::vector<Bytes>{"A/", "A/a.png", "../outside/", "../outside/keep.txt<=outside/keep.txt"}
         << std::vector<Bytes>{"nested/", "nested/n.png<=A/nested/n.png"};
     // The folder's name now leads out of the library: the link goes, never
@@ -287,7 +310,8 @@ void FaultsRacesTest::cleanup_races()
         Bytes want = line;
         for (std::size_t pos; (pos = want.find("<root>")) != Bytes::npos;)
             want.replace(pos, 6, root);
-        QVERIFY2(got.contains(q(want)), qPrintable(q(want) + QStringLiteral("\n--- log:\n") + got.join(u'\n')));
+        QVERIFY2(got.contains(q(want)),
+                 qPrintable(q(want) + QStringLiteral("\n--- log:\n") + got.join(u'\n')));
     }
 
     Snapshot after = snapshot(root);

@@ -174,16 +174,18 @@ QString compare_preview_and_apply(const QStringList& preview, const QStringList&
             if (old_of(p) == old_of(a))
                 continue;
         }
-        return QStringLiteral("lines differ:\n  preview: ") + preview.at(i) + QStringLiteral("\n  apply:   ") + a;
+        return QStringLiteral("lines differ:\n  preview: ") + preview.at(i) +
+               QStringLiteral("\n  apply:   ") + a;
     }
     return {};
 }
 
-const char* const FOLDER_TOKENS[] = {"Wood", "Oak", "wood", "OAK", "Metal", "Corroded", "01", "02", "1", "7",
-                                     "x7K2q", "Dark", "Vol2", "\xc3\xa9t\xc3\xa9", "-a", "sp ace", "\xff", "\n",
-                                     "Stone", "\xef\xbc\x93"};
-const char* const KEYWORDS[] = {"nrm", "Normal", "albedo", "base color", "rough", "metal", "ao", "disp", "spec",
-                                "gloss", "emit", "preview", "occ", "BaseColour"};
+const char* const FOLDER_TOKENS[] = {
+    "Wood", "Oak",    "wood", "OAK",   "Metal", "Corroded",    "01",
+    "02",   "1",      "7",    "x7K2q", "Dark",  "Vol2",        "\xc3\xa9t\xc3\xa9",
+    "-a",   "sp ace", "\xff", "\n",    "Stone", "\xef\xbc\x93"};
+const char* const KEYWORDS[] = {"nrm",  "Normal", "albedo", "base color", "rough",   "metal", "ao",
+                                "disp", "spec",   "gloss",  "emit",       "preview", "occ",   "BaseColour"};
 const char* const SUFFIXES[] = {".png", ".PNG", ".jpg", ".tif", ".exr", ".txt", "", ".png.bak", ".webp"};
 
 } // namespace
@@ -277,15 +279,24 @@ void PropertyTest::random_libraries()
 
         auto run = [&](bool apply) {
             QStringList lines;
-            std::optional<engine::PathSet> selected;
+            engine::RenameParameters parameters;
+            parameters.root = engine::Path(q(root));
+            parameters.category = o.category;
+            parameters.subcategory = o.subcategory;
+            parameters.start_index = o.start;
+            parameters.index_width = o.width;
+            parameters.rename_subfolders = o.folders;
+            parameters.rename_files = o.files;
+            parameters.apply_changes = apply;
+            parameters.naming_mode = o.mode;
+            parameters.remove_tokens = o.remove;
+            parameters.base_tokens_from_left = o.keep;
             if (o.selected) {
-                selected.emplace();
+                parameters.selected_subfolders.emplace();
                 for (const Bytes& f : *o.selected)
-                    selected->insert(engine::Path(q(root)).child(q(f)));
+                    parameters.selected_subfolders->insert(engine::Path(q(root)).child(q(f)));
             }
-            engine::rename_assets(engine::Path(q(root)), o.category, o.subcategory, o.start, o.width, o.folders,
-                                  o.files, apply, [&](const QString& l) { lines << l; }, o.mode, o.remove, o.keep,
-                                  selected);
+            engine::rename_assets(parameters, [&](const QString& l) { lines << l; });
             return lines;
         };
 
@@ -311,9 +322,9 @@ void PropertyTest::random_libraries()
         QVERIFY2(*said == after, qPrintable(QString::fromUtf8(context) + u'\n' + apply.join(u'\n') + u'\n' +
                                             describe(after)));
         const QString difference = compare_preview_and_apply(preview, apply);
-        QVERIFY2(difference.isEmpty(), qPrintable(QString::fromUtf8(context) + u' ' + difference + u'\n' +
-                                                   preview.join(u'\n') + QStringLiteral("\n---\n") +
-                                                   apply.join(u'\n')));
+        QVERIFY2(difference.isEmpty(),
+                 qPrintable(QString::fromUtf8(context) + u' ' + difference + u'\n' + preview.join(u'\n') +
+                            QStringLiteral("\n---\n") + apply.join(u'\n')));
 
         // Once more over the result: a second Apply keeps every content too,
         // and where folder lines place the files, the log still says where.

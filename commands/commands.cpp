@@ -1,6 +1,7 @@
-#include "app/commands.h"
+#include "commands/commands.h"
 
 #include "engine/base_names.h"
+#include "engine/fs/folder.h"
 #include "engine/map_types.h"
 
 #include <exception>
@@ -61,9 +62,11 @@ QStringList parse_remove_tokens(const QString& text)
     return tokens;
 }
 
-RunParameters read_parameters(const FormValues& form)
+engine::RenameParameters read_parameters(const FormValues& form)
 {
-    RunParameters p;
+    engine::RenameParameters p;
+    p.category = form.category;
+    p.subcategory = form.subcategory;
     p.start_index = std::max(parse_int(form.start_index, 1), 0);
     p.remove_tokens = parse_remove_tokens(form.remove_tokens);
     p.base_tokens_from_left = std::max(parse_int(form.base_tokens_left, 2), 0);
@@ -99,13 +102,35 @@ QString describe(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
+void report(const EventSink& sink, engine::EventKind kind, const QString& text)
+{
+    engine::Event event;
+    event.kind = kind;
+    event.text = text;
+    sink(event);
+}
+
+void report_item(const EventSink& sink,
+                 engine::EventKind kind,
+                 const Path& path,
+                 bool is_folder = false,
+                 const QString& text = QString())
+{
+    engine::Event event;
+    event.kind = kind;
+    event.path = path;
+    event.is_folder = is_folder;
+    event.text = text;
+    sink(event);
+}
+
 } // namespace
 
 bool run_renamer(const FormValues& form,
                  bool apply_changes,
                  Prompter& prompter,
                  const SelectionQuery& selection,
-                 const Logger& logger)
+                 const EventSink& sink)
 {
     const std::optional<Path> root = checked_root(form.root_dir, prompter);
     if (!root)
@@ -120,7 +145,7 @@ bool run_renamer(const FormValues& form,
         return false;
     }
 
-    const RunParameters p = read_parameters(form);
+    engine::RenameParameters p = read_parameters(form);
     if (!p.rename_subfolders && !p.rename_files) {
         prompter.show_warning(QStringLiteral("Nothing to do"),
                               QStringLiteral("Both 'rename subfolders' and 'rename files' are disabled.\n"
@@ -128,44 +153,60 @@ bool run_renamer(const FormValues& form,
         return false;
     }
 
-    logger(apply_changes ? QStringLiteral("=== APPLY CHANGES ===") : QStringLiteral("=== DRY RUN ==="));
-    logger(QStringLiteral("Root folder: ") + root->text());
+    auto line = [&sink](const QString& text) { report(sink, engine::EventKind::Text, text); };
+    line(apply_changes ? QStringLiteral("=== APPLY CHANGES ===") : QStringLiteral("=== DRY RUN ==="));
+    line(QStringLiteral("Root folder: ") + root->text());
     if (p.naming_mode == engine::MODE_CATEGORY_SUBCATEGORY) {
-        logger(QStringLiteral("Naming mode: Use Category + Subcategory pattern"));
-        logger(QStringLiteral("Base name pattern: ") +
-               engine::compute_base_name(form.category, form.subcategory,
-                                         QStringLiteral("<existing-folder-name>")) +
-               QStringLiteral("_XX"));
+        line(QStringLiteral("Naming mode: Use Category + Subcategory pattern"));
+        line(QStringLiteral("Base name pattern: ") +
+             engine::compute_base_name(form.category, form.subcategory,
+                                       QStringLiteral("<existing-folder-name>")) +
+             QStringLiteral("_XX"));
     } else {
-        logger(QStringLiteral("Naming mode: Group & number by existing folder names"));
-        logger(QStringLiteral(
+        line(QStringLiteral("Naming mode: Group & number by existing folder names"));
+        line(QStringLiteral(
             "Base name pattern: <derived-from-existing>_XX (e.g. Metal_Corroded_01, Wood_Oak_02)"));
-        logger(QStringLiteral("Remove tokens: ") + (p.remove_tokens.isEmpty()
-                                                        ? QStringLiteral("(none)")
-                                                        : p.remove_tokens.join(QStringLiteral(", "))));
-        logger(QStringLiteral("Base tokens from left: ") + (p.base_tokens_from_left > 0
-                                                                ? QString::number(p.base_tokens_from_left)
-                                                                : QStringLiteral("all tokens")));
+        line(QStringLiteral("Remove tokens: ") + (p.remove_tokens->isEmpty()
+                                                      ? QStringLiteral("(none)")
+                                                      : p.remove_tokens->join(QStringLiteral(", "))));
+        line(QStringLiteral("Base tokens from left: ") + (*p.base_tokens_from_left > 0
+                                                              ? QString::number(*p.base_tokens_from_left)
+                                                              : QStringLiteral("all tokens")));
     }
-    logger(QStringLiteral("Starting processing...\n"));
+    line(QStringLiteral("Starting processing...\n"));
 
-    std::optional<engine::PathSet> selected_set;
-    if (selected) {
-        selected_set.emplace();
-        for (const Path& path : *selected)
-            selected_set->insert(path);
-    }
+    p.root = *root;
+    p.apply_changes = apply_changes;
+    if (selected)
+        p.selected_subfolders = engine::PathSet(selected->begin(), selected->end());
     try {
-        engine::rename_assets(*root, form.category, form.subcategory, p.start_index, p.index_width,
-                              p.rename_subfolders, p.rename_files, apply_changes, logger, p.naming_mode,
-                              p.remove_tokens, p.base_tokens_from_left, selected_set);
+        engine::rename_assets(p, sink);
     } catch (const std::exception& e) {
-        logger(QStringLiteral("[FATAL] An unexpected error occurred: ") + describe(e));
+        report(sink, engine::EventKind::Fatal, describe(e));
     } catch (...) {
-        logger(QStringLiteral("[FATAL] An unexpected error occurred: unknown error"));
+        report(sink, engine::EventKind::Fatal, QStringLiteral("unknown error"));
     }
-    logger(QStringLiteral("\nDone.\n"));
+    line(QStringLiteral("\nDone.\n"));
     return true;
+}
+
+bool run_renamer(const FormValues& form,
+                 bool apply_changes,
+                 Prompter& prompter,
+                 const SelectionQuery& selection,
+                 const Logger& logger)
+{
+    return run_renamer(form, apply_changes, prompter, selection, engine::text_sink(logger));
+}
+
+bool run_apply(const FormValues& form,
+               Prompter& prompter,
+               const SelectionQuery& selection,
+               const EventSink& sink)
+{
+    if (!prompter.ask_yes_no(APPLY_QUESTION_TITLE, APPLY_QUESTION_TEXT))
+        return false;
+    return run_renamer(form, true, prompter, selection, sink);
 }
 
 bool run_apply(const FormValues& form,
@@ -173,17 +214,17 @@ bool run_apply(const FormValues& form,
                const SelectionQuery& selection,
                const Logger& logger)
 {
-    if (!prompter.ask_yes_no(APPLY_QUESTION_TITLE, APPLY_QUESTION_TEXT))
-        return false;
-    return run_renamer(form, true, prompter, selection, logger);
+    return run_apply(form, prompter, selection, engine::text_sink(logger));
 }
 
 bool run_cleanup(const QString& root_text,
                  Prompter& prompter,
                  const SelectionQuery& selection,
                  Trash& trash,
-                 const Logger& logger)
+                 const EventSink& sink)
 {
+    using engine::EventKind;
+    auto info = [&sink](const QString& text) { report(sink, EventKind::CleanupInfo, text); };
     const std::optional<Path> root = checked_root(root_text, prompter);
     if (!root)
         return false;
@@ -194,57 +235,54 @@ bool run_cleanup(const QString& root_text,
                                 QStringLiteral("' package is not available, so cleanup cannot move items to "
                                                "the system bin.\n\nInstall it with:\n\n") +
                                 trash.install_command());
-        logger(QStringLiteral("[ERROR][CLEANUP] ") + trash.name() +
-               QStringLiteral(" is not available. Cleanup aborted."));
+        report(sink, EventKind::CleanupTrashUnavailable, trash.name());
         return false;
     }
 
     engine::Listing subfolders = engine::list_subfolders(*root);
     if (subfolders.error) {
-        logger(QStringLiteral("[ERROR][CLEANUP] Cannot list subfolders in '") + root->text() +
-               QStringLiteral("': ") + *subfolders.error);
+        report_item(sink, EventKind::CleanupSubfoldersUnlistable, *root, true, *subfolders.error);
         return true;
     }
     std::vector<Path> variant_folders;
     const std::optional<QList<Path>> selected = selection ? selection(*root) : std::nullopt;
     const engine::PathSet selected_set =
-        selected ? engine::PathSet(std::vector<Path>(selected->begin(), selected->end())) : engine::PathSet();
+        selected ? engine::PathSet(selected->begin(), selected->end()) : engine::PathSet();
     for (engine::Entry& entry : subfolders.entries) {
         if (!selected || selected_set.contains(entry.path))
             variant_folders.push_back(std::move(entry.path));
     }
     if (variant_folders.empty()) {
-        logger(QStringLiteral("[INFO][CLEANUP] No variant subfolders found to clean."));
+        info(QStringLiteral("No variant subfolders found to clean."));
         return true;
     }
 
-    logger(QStringLiteral("=== CLEANUP PREVIEW ==="));
-    logger(QStringLiteral("Root folder: ") + root->text());
+    report(sink, EventKind::Text, QStringLiteral("=== CLEANUP PREVIEW ==="));
+    report(sink, EventKind::Text, QStringLiteral("Root folder: ") + root->text());
 
     std::vector<Path> file_candidates;
     std::vector<Path> folder_candidates;
     for (const Path& variant : variant_folders) {
         engine::Listing contents = engine::list_folder(variant);
         if (contents.error) {
-            logger(QStringLiteral("[ERROR][CLEANUP] Cannot list contents of '") + variant.text() +
-                   QStringLiteral("': ") + *contents.error);
+            report_item(sink, EventKind::CleanupContentsUnlistable, variant, true, *contents.error);
             continue;
         }
         for (engine::Entry& entry : contents.entries) {
             if (entry.kind == engine::EntryKind::File) {
                 if (engine::is_image_suffix(entry.path.suffix()))
                     continue;
-                logger(QStringLiteral("[CLEANUP] BIN FILE: ") + entry.path.text());
+                report_item(sink, EventKind::CleanupListed, entry.path, false);
                 file_candidates.push_back(std::move(entry.path));
             } else if (entry.kind == engine::EntryKind::Folder) {
-                logger(QStringLiteral("[CLEANUP] BIN FOLDER: ") + entry.path.text());
+                report_item(sink, EventKind::CleanupListed, entry.path, true);
                 folder_candidates.push_back(std::move(entry.path));
             }
         }
     }
 
     if (file_candidates.empty() && folder_candidates.empty()) {
-        logger(QStringLiteral("[INFO][CLEANUP] No non-image files or nested subfolders found to clean."));
+        info(QStringLiteral("No non-image files or nested subfolders found to clean."));
         return true;
     }
 
@@ -257,13 +295,13 @@ bool run_cleanup(const QString& root_text,
             "This cannot be undone from within the app (you may restore them from the system bin).\n\n"
             "Do you want to continue?");
     if (!prompter.ask_yes_no(QStringLiteral("Cleanup non-image files"), question)) {
-        logger(QStringLiteral("[INFO][CLEANUP] Operation cancelled by user."));
+        info(QStringLiteral("Operation cancelled by user."));
         return true;
     }
 
     qint64 deleted = 0;
     qint64 errors = 0;
-    auto move = [&](const Path& item) {
+    auto move = [&](const Path& item, bool is_folder) {
         std::optional<QString> error;
         try {
             error = trash.move_to_trash(item);
@@ -273,23 +311,31 @@ bool run_cleanup(const QString& root_text,
             error = QStringLiteral("unknown error");
         }
         if (error) {
-            logger(QStringLiteral("[ERROR][CLEANUP] Failed to move '") + item.text() +
-                   QStringLiteral("' to system bin: ") + *error);
+            report_item(sink, EventKind::CleanupFailed, item, is_folder, *error);
             ++errors;
         } else {
-            logger(QStringLiteral("[BINNED][CLEANUP] ") + item.text());
+            report_item(sink, EventKind::CleanupBinned, item, is_folder);
             ++deleted;
         }
     };
     for (const Path& item : file_candidates)
-        move(item);
+        move(item, false);
     for (const Path& item : folder_candidates)
-        move(item);
+        move(item, true);
 
-    logger(QStringLiteral("[INFO][CLEANUP] Completed. Sent ") + QString::number(deleted) +
-           QStringLiteral(" item(s) to the system bin, ") + QString::number(errors) +
-           QStringLiteral(" error(s)."));
+    info(QStringLiteral("Completed. Sent ") + QString::number(deleted) +
+         QStringLiteral(" item(s) to the system bin, ") + QString::number(errors) +
+         QStringLiteral(" error(s)."));
     return true;
+}
+
+bool run_cleanup(const QString& root_text,
+                 Prompter& prompter,
+                 const SelectionQuery& selection,
+                 Trash& trash,
+                 const Logger& logger)
+{
+    return run_cleanup(root_text, prompter, selection, trash, engine::text_sink(logger));
 }
 
 } // namespace commands

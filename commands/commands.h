@@ -3,6 +3,7 @@
 // The commands behind the action buttons, free of any widget: the main window
 // and tessoran-cli both run them, so both follow one set of rules.
 
+#include "engine/events.h"
 #include "engine/path.h"
 #include "engine/rename_pass.h"
 
@@ -16,6 +17,7 @@
 
 namespace commands {
 
+using engine::EventSink;
 using engine::Logger;
 using engine::Path;
 
@@ -66,24 +68,20 @@ int parse_int(const QString& value, int default_value);
 // empty pieces dropped; order and repeats stay.
 QStringList parse_remove_tokens(const QString& text);
 
-// The pass parameters read from the form.
-struct RunParameters
-{
-    int start_index = 1;
-    int index_width = 2;
-    QStringList remove_tokens;
-    int base_tokens_from_left = 2;
-    bool rename_subfolders = true;
-    bool rename_files = true;
-    QString naming_mode;
-};
-
-RunParameters read_parameters(const FormValues& form);
+// The pass parameters the form gives: the numeric fields read leniently and
+// raised to their floors (start 0, width 1, base tokens 0), the tokens split.
+// The root, the selection and whether to apply are the caller's.
+engine::RenameParameters read_parameters(const FormValues& form);
 
 // Preview (`apply_changes` false) or Apply: checks the form (a failed check
 // shows one box and logs nothing), writes the header, runs the rename pass
 // and writes the closing lines; any failure leaving the pass becomes a
 // "[FATAL]" line. Returns false when a check stopped it.
+bool run_renamer(const FormValues& form,
+                 bool apply_changes,
+                 Prompter& prompter,
+                 const SelectionQuery& selection,
+                 const EventSink& sink);
 bool run_renamer(const FormValues& form,
                  bool apply_changes,
                  Prompter& prompter,
@@ -97,6 +95,10 @@ inline const QString APPLY_QUESTION_TEXT =
 
 // Apply: asks first, then runs. Returns false when the answer was not Yes or
 // a check stopped the run.
+bool run_apply(const FormValues& form,
+               Prompter& prompter,
+               const SelectionQuery& selection,
+               const EventSink& sink);
 bool run_apply(const FormValues& form,
                Prompter& prompter,
                const SelectionQuery& selection,
@@ -135,6 +137,11 @@ private:
 // Cleanup: lists every non-image file and nested folder in the selected
 // variant folders, asks, and moves them to the trash. Returns false when a
 // box stopped it before anything was listed.
+bool run_cleanup(const QString& root_text,
+                 Prompter& prompter,
+                 const SelectionQuery& selection,
+                 Trash& trash,
+                 const EventSink& sink);
 bool run_cleanup(const QString& root_text,
                  Prompter& prompter,
                  const SelectionQuery& selection,

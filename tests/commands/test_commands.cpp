@@ -1,4 +1,4 @@
-#include "app/commands.h"
+#include "commands/commands.h"
 #include "tests/support/temp_tree.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/commands.h"
+#include "engine/fs/folder.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +7,8 @@
 #include <QStorageInfo>
 
 #include <cerrno>
+
+#include "commands/commands.h"
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
 #include <sys/stat.h>

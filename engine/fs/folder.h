@@ -1,0 +1,96 @@
+#pragma once
+
+// Listing folders and renaming in them, the file-system calls the pass makes.
+// One interface; each system has its own source file in this folder.
+
+#include "engine/path.h"
+
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace engine {
+
+// What a directory listing says an entry is. Links are followed; an entry
+// whose kind cannot be read is Other.
+enum class EntryKind
+{
+    File,
+    Folder,
+    Other,
+};
+
+struct Entry
+{
+    Path path;
+    EntryKind kind = EntryKind::Other;
+};
+
+// Every entry of a folder but "." and "..", in the order the system gives them,
+// or the system's error text when the folder cannot be listed.
+struct Listing
+{
+    std::vector<Entry> entries;
+    std::optional<QString> error;
+};
+
+Listing list_folder(const Path& folder);
+
+// The folders (links followed) among a folder's entries, in Path order.
+Listing list_subfolders(const Path& folder);
+
+// Sorts entries into Path order.
+void sort_entries(std::vector<Entry>& entries);
+
+// One entry of an open folder: its name as text and as the system's bytes.
+struct NamedEntry
+{
+    QString name;
+    std::filesystem::path::string_type native_name;
+    EntryKind kind = EntryKind::Other;
+};
+
+// A folder held open while a pass works inside it: listed once, then tested
+// and renamed in by entry name, so the system does not walk the folder's full
+// path again for every file. Answers exactly as the Path functions would for
+// folder/name.
+class OpenFolder
+{
+public:
+    explicit OpenFolder(const Path& folder);
+    ~OpenFolder();
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+
+    // Every entry but "." and "..", in Path order; empty, with the system's
+    // error text in error(), when the folder cannot be listed.
+    const std::vector<NamedEntry>& entries() const { return m_entries; }
+    const std::optional<QString>& error() const { return m_error; }
+
+    // Path::exists() of folder/name: links followed, an error counts as "no".
+    bool exists(const QString& name) const noexcept;
+
+    // rename_no_replace(folder/from, folder/to).
+    std::optional<QString> rename_no_replace(const NamedEntry& from, const QString& to) const;
+
+private:
+    // Sorts m_entries into Path order.
+    void sort();
+
+    Path m_folder;
+    int m_fd = -1;         // the open folder, where the system has one
+    void* m_dir = nullptr; // its listing stream, where the system needs one
+    std::vector<NamedEntry> m_entries;
+    std::optional<QString> m_error;
+};
+
+// Renames `from` to `to` unless `to` exists; an existing target, even one that
+// appears at the last moment, is never replaced. Returns the system's error
+// text on failure.
+std::optional<QString> rename_no_replace(const Path& from, const Path& to);
+
+// The system's description of an error number.
+QString error_text(int error_number);
+
+} // namespace engine

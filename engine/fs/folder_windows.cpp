@@ -1,0 +1,159 @@
+// Windows: names are UTF-16 and pass through unchanged; the no-replace rename
+// is MoveFileExW without MOVEFILE_REPLACE_EXISTING.
+
+#include "engine/fs/console.h"
+#include "engine/fs/folder.h"
+#include "engine/fs/native_rules.h"
+
+#include <system_error>
+#include <windows.h>
+
+namespace engine {
+
+QString decode_native(const std::filesystem::path::string_type& native)
+{
+    return QString::fromStdWString(native);
+}
+
+std::filesystem::path::string_type encode_native(const QString& text)
+{
+    return text.toStdWString();
+}
+
+namespace fs {
+
+QChar separator()
+{
+    return u'\\';
+}
+
+bool is_separator(QChar c)
+{
+    return c == u'\\' || c == u'/';
+}
+
+QString with_native_separators(const QString& text)
+{
+    QString native = text;
+    native.replace(u'/', u'\\');
+    return native;
+}
+
+Anchor split_anchor(const QString& text)
+{
+    Anchor anchor;
+    qsizetype pos = 0;
+    if (text.startsWith(QStringLiteral("\\\\"))) {
+        // Keep \\server\share as typed; the rest is normalised by the caller.
+        const qsizetype server_end = text.indexOf(u'\\', 2);
+        const qsizetype share_end = server_end < 0 ? -1 : text.indexOf(u'\\', server_end + 1);
+        if (server_end > 2 && share_end != server_end + 1) {
+            pos = share_end < 0 ? text.size() : share_end;
+            anchor.text = text.left(pos) + u'\\';
+        }
+    }
+    if (anchor.text.isEmpty()) {
+        if (text.size() >= 2 && text.at(1) == u':') {
+            anchor.text = text.left(2);
+            pos = 2;
+        }
+        if (pos < text.size() && text.at(pos) == u'\\') {
+            anchor.text += u'\\';
+            while (pos < text.size() && text.at(pos) == u'\\')
+                ++pos;
+        }
+    }
+    anchor.rest = pos;
+    return anchor;
+}
+
+qsizetype anchor_length(const QString& normalised)
+{
+    if (normalised.startsWith(QStringLiteral("\\\\"))) {
+        // \\server\share\ is the anchor of a UNC path.
+        qsizetype pos = normalised.indexOf(u'\\', 2);
+        if (pos < 0)
+            return normalised.size();
+        pos = normalised.indexOf(u'\\', pos + 1);
+        return pos < 0 ? normalised.size() : pos + 1;
+    }
+    qsizetype n = 0;
+    if (normalised.size() >= 2 && normalised.at(1) == u':')
+        n = 2;
+    if (n < normalised.size() && normalised.at(n) == u'\\')
+        ++n;
+    return n;
+}
+
+QString comparison_form(const QString& text)
+{
+    return text.toLower();
+}
+
+} // namespace fs
+
+Listing list_folder(const Path& folder)
+{
+    Listing listing;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder.native(), ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        Entry entry{folder.child(it->path().filename().native()), EntryKind::Other};
+        std::error_code kind_ec;
+        const auto status = std::filesystem::status(it->path(), kind_ec);
+        if (std::filesystem::is_regular_file(status))
+            entry.kind = EntryKind::File;
+        else if (std::filesystem::is_directory(status))
+            entry.kind = EntryKind::Folder;
+        listing.entries.push_back(std::move(entry));
+    }
+    if (ec) {
+        listing.entries.clear();
+        listing.error = QString::fromStdString(ec.message());
+    }
+    return listing;
+}
+
+std::optional<QString> rename_no_replace(const Path& from, const Path& to)
+{
+    if (MoveFileExW(from.native().c_str(), to.native().c_str(), 0))
+        return std::nullopt;
+    return QString::fromStdString(std::system_category().message(int(GetLastError())));
+}
+
+OpenFolder::OpenFolder(const Path& folder)
+    : m_folder(folder)
+{
+    Listing listing = list_folder(folder);
+    m_error = std::move(listing.error);
+    m_entries.reserve(listing.entries.size());
+    for (const Entry& e : listing.entries)
+        m_entries.push_back({e.path.name(), e.path.native().filename().native(), e.kind});
+    sort();
+}
+
+OpenFolder::~OpenFolder() = default;
+
+bool OpenFolder::exists(const QString& name) const noexcept
+{
+    return m_folder.child(name).exists();
+}
+
+std::optional<QString> OpenFolder::rename_no_replace(const NamedEntry& from, const QString& to) const
+{
+    return engine::rename_no_replace(m_folder.child(from.native_name), m_folder.child(to));
+}
+
+} // namespace engine
+
+#include <cstdio>
+#include <io.h>
+
+namespace engine {
+
+bool stdin_is_terminal()
+{
+    return _isatty(_fileno(stdin)) != 0;
+}
+
+} // namespace engine

@@ -1,0 +1,25 @@
+#pragma once
+
+// What the POSIX systems share below engine/fs/folder.h; each system's own
+// file supplies the calls that differ (reading a folder, the exclusive rename).
+
+#include "engine/fs/folder.h"
+
+namespace engine::fs::posix {
+
+// True for the "." and ".." entries.
+bool is_dot_entry(const char* name);
+
+// What an entry of the folder open as `dir_fd` is, from the type the listing
+// gives (DT_REG, DT_DIR, ...); links and unknown types are looked up.
+EntryKind kind_of(int dir_fd, const char* name, unsigned char type);
+
+// An entry of the folder open as `dir_fd`, from what the listing says of it.
+NamedEntry named_entry(int dir_fd, const char* name, unsigned char type);
+
+// Renames `from` in `from_dir` to `to` in `to_dir` (file descriptors, or
+// AT_FDCWD for paths) unless `to` exists. 0 on success, else -1 with errno
+// set; ENOSYS where the system has no such rename.
+int rename_exclusive(int from_dir, const char* from, int to_dir, const char* to);
+
+} // namespace engine::fs::posix
