@@ -508,9 +508,10 @@ int main(int argc, char** argv)
     sigaddset(&set, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 
-    // Enough workers for every call a client keeps in flight, and a name in
-    // the mount table that says what this is.
-    fuse_opt_add_arg(&args, "-omax_threads=64,fsname=tessoran_latency,subtype=tessoran_latency");
+    // Enough workers for every call a client keeps in flight, kept alive
+    // between bursts, and a name in the mount table that says what this is.
+    fuse_opt_add_arg(&args,
+                     "-omax_threads=64,max_idle_threads=64,fsname=tessoran_latency,subtype=tessoran_latency");
     const fuse_operations ops = make_operations();
     const int status = fuse_main(args.argc, args.argv, &ops, nullptr);
     fuse_opt_free_args(&args);
