@@ -21,7 +21,7 @@
 //
 // Unmount with `fusermount3 -u MOUNTPOINT`.
 
-#define FUSE_USE_VERSION 35
+#define FUSE_USE_VERSION 312
 
 #include <array>
 #include <atomic>
@@ -34,12 +34,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fuse3/fuse.h>
+#include <fuse3/fuse_lowlevel.h>
+#include <linux/fuse.h>
 #include <pthread.h>
 #include <signal.h>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -454,6 +457,33 @@ fuse_operations make_operations()
     return ops;
 }
 
+// libfuse 3.14 never asks the kernel for parallel lookups and listings,
+// whatever `want` says, so the kernel runs the calls in one folder one after
+// another, as no share does. The file system asks for them itself: it reads
+// the kernel's requests and, in its answer to INIT, adds the flag.
+std::atomic<std::uint64_t> g_init_unique{0};
+
+ssize_t io_read(int fd, void* buffer, std::size_t size, void*)
+{
+    const ssize_t n = read(fd, buffer, size);
+    if (n >= ssize_t(sizeof(fuse_in_header))) {
+        const auto* header = static_cast<const fuse_in_header*>(buffer);
+        if (header->opcode == FUSE_INIT)
+            g_init_unique = header->unique;
+    }
+    return n;
+}
+
+ssize_t io_writev(int fd, iovec* iov, int count, void*)
+{
+    if (count >= 2 && iov[0].iov_len >= sizeof(fuse_out_header) && iov[1].iov_len >= sizeof(fuse_init_out)) {
+        const auto* header = static_cast<const fuse_out_header*>(iov[0].iov_base);
+        if (header->error == 0 && header->unique == g_init_unique && g_init_unique != 0)
+            static_cast<fuse_init_out*>(iov[1].iov_base)->flags |= FUSE_PARALLEL_DIROPS;
+    }
+    return writev(fd, iov, count);
+}
+
 const fuse_opt OPTIONS[] = {
     {"--delay-us=%lu", offsetof(Settings, delay_us), 0},
     {"--counts=%s", offsetof(Settings, counts_path), 0},
@@ -508,12 +538,44 @@ int main(int argc, char** argv)
     sigaddset(&set, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 
-    // Enough workers for every call a client keeps in flight, kept alive
-    // between bursts, and a name in the mount table that says what this is.
+    // fuse_main, with the answer to INIT amended (see io_writev). Enough
+    // workers for every call a client keeps in flight, kept alive between
+    // bursts, and a name in the mount table that says what this is.
     fuse_opt_add_arg(&args,
                      "-omax_threads=64,max_idle_threads=64,fsname=tessoran_latency,subtype=tessoran_latency");
+    fuse_cmdline_opts opts{};
+    if (fuse_parse_cmdline(&args, &opts) != 0)
+        return 2;
+    if (opts.show_help || opts.show_version || opts.mountpoint == nullptr) {
+        std::printf("usage: %s [--delay-us=N] [--counts=FILE] SOURCE MOUNTPOINT [FUSE options]\n", argv[0]);
+        fuse_cmdline_help();
+        fuse_lib_help(&args);
+        return opts.mountpoint == nullptr && !opts.show_help ? 2 : 0;
+    }
     const fuse_operations ops = make_operations();
-    const int status = fuse_main(args.argc, args.argv, &ops, nullptr);
+    fuse* session = fuse_new(&args, &ops, sizeof ops, nullptr);
+    int status = 1;
+    if (session != nullptr) {
+        if (fuse_mount(session, opts.mountpoint) == 0) {
+            fuse_session* se = fuse_get_session(session);
+            fuse_custom_io io{};
+            io.read = io_read;
+            io.writev = io_writev;
+            if (fuse_session_custom_io(se, &io, fuse_session_fd(se)) == 0 &&
+                fuse_daemonize(opts.foreground) == 0 && fuse_set_signal_handlers(se) == 0) {
+                fuse_loop_config* config = fuse_loop_cfg_create();
+                fuse_loop_cfg_set_clone_fd(config, opts.clone_fd);
+                fuse_loop_cfg_set_idle_threads(config, opts.max_idle_threads);
+                fuse_loop_cfg_set_max_threads(config, opts.max_threads);
+                status = fuse_loop_mt(session, config) == 0 ? 0 : 1;
+                fuse_loop_cfg_destroy(config);
+                fuse_remove_signal_handlers(se);
+            }
+            fuse_unmount(session);
+        }
+        fuse_destroy(session);
+    }
+    std::free(opts.mountpoint);
     fuse_opt_free_args(&args);
     return status;
 }

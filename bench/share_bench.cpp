@@ -7,6 +7,7 @@
 //   tessoran_bench_share [--work DIR] [--delays 0,250,1000] [--runs 3]
 //                        [--folders 300] [--images 7] [--seed 2026]
 //                        [--commands preview,apply,cleanup]
+//   tessoran_bench_share generate DIR FOLDERS IMAGES SEED
 //
 // Every measured run gets a freshly generated library (untimed) and a fresh
 // mount, so the counts of one run are that run's calls alone. The time of a
@@ -286,6 +287,19 @@ struct Cell
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "generate") == 0) {
+        if (argc != 6) {
+            std::fputs("usage: tessoran_bench_share generate DIR FOLDERS IMAGES SEED\n", stderr);
+            return 2;
+        }
+        const auto stats = bench::generate_share_library(argv[2], std::stoull(argv[3]),
+                                                         unsigned(std::stoul(argv[4])), std::stoull(argv[5]));
+        std::printf("%llu folders, %llu image files, %llu other entries\n",
+                    static_cast<unsigned long long>(stats.folders),
+                    static_cast<unsigned long long>(stats.images),
+                    static_cast<unsigned long long>(stats.entries - stats.images));
+        return 0;
+    }
     std::string work = "/tmp/tessoran-share-bench";
     std::vector<unsigned long> delays = {0, 250, 1000};
     unsigned runs = 3;
