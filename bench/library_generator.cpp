@@ -1,17 +1,16 @@
 #include "library_generator.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace bench {
@@ -24,8 +23,7 @@ class Random
 public:
     explicit Random(std::uint64_t seed)
         : m_state(seed)
-    {
-    }
+    {}
 
     std::uint64_t next()
     {
@@ -37,8 +35,7 @@ public:
 
     std::size_t below(std::size_t n) { return std::size_t(next() % n); }
 
-    template <typename T, std::size_t N>
-    const T& pick(const std::array<T, N>& items)
+    template <typename T, std::size_t N> const T& pick(const std::array<T, N>& items)
     {
         return items[below(N)];
     }
@@ -50,12 +47,13 @@ private:
 };
 
 const std::array<const char*, 20> MATERIALS = {
-    "Wood",  "Metal",   "Stone", "Bricks", "Concrete", "Fabric", "Leather", "Marble", "Tiles",   "Ground",
-    "Rock",  "Plaster", "Asphalt", "Bark", "Moss",     "Sand",   "Paint",   "Plastic", "Planks", "Gravel"};
+    "Wood", "Metal",   "Stone",   "Bricks", "Concrete", "Fabric", "Leather", "Marble",  "Tiles",  "Ground",
+    "Rock", "Plaster", "Asphalt", "Bark",   "Moss",     "Sand",   "Paint",   "Plastic", "Planks", "Gravel"};
 
-const std::array<const char*, 20> VARIANTS = {
-    "Oak",  "Walnut", "Pine",  "Corroded", "Brushed", "Mossy", "Cracked", "Polished", "Rough", "Worn",
-    "Dark", "Light",  "Painted", "Old",    "Wet",     "Dry",   "Red",     "Grey",     "White", "Herringbone"};
+const std::array<const char*, 20> VARIANTS = {"Oak",   "Walnut",  "Pine",     "Corroded", "Brushed",
+                                              "Mossy", "Cracked", "Polished", "Rough",    "Worn",
+                                              "Dark",  "Light",   "Painted",  "Old",      "Wet",
+                                              "Dry",   "Red",     "Grey",     "White",    "Herringbone"};
 
 // Each map type in the spellings vendors use, a few of them unknown to the
 // program (Color, COL), as in real downloads.
@@ -74,8 +72,8 @@ const std::array<std::vector<const char*>, 9> MAP_WORDS = {{
 
 const std::array<const char*, 8> RESOLUTIONS = {"", "_1K", "_2K", "_4K", "_8K", "-4K", "_4k", " 2K"};
 
-const std::array<const char*, 16> IMAGE_EXTENSIONS = {".png", ".png", ".png", ".png", ".jpg",  ".jpg",
-                                                      ".jpg", ".PNG", ".JPG", ".tif", ".tiff", ".exr",
+const std::array<const char*, 16> IMAGE_EXTENSIONS = {".png", ".png",  ".png",  ".png", ".jpg",  ".jpg",
+                                                      ".jpg", ".PNG",  ".JPG",  ".tif", ".tiff", ".exr",
                                                       ".tga", ".jpeg", ".webp", ".bmp"};
 
 const std::array<const char*, 3> SEPARATORS = {"_", "_", "-"};
@@ -88,9 +86,10 @@ bool is_image_name(const std::string& name)
     if (dot == std::string::npos || dot == 0)
         return false;
     std::string suffix = name.substr(dot);
-    std::transform(suffix.begin(), suffix.end(), suffix.begin(), [](unsigned char c) { return std::tolower(c); });
-    static const std::set<std::string> images = {".bmp", ".exr", ".hdr", ".hdri", ".jp2", ".jpeg",
-                                                 ".jpg", ".png", ".tga", ".tif", ".tiff", ".webp"};
+    std::transform(suffix.begin(), suffix.end(), suffix.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    static const std::set<std::string> images = {".bmp", ".exr", ".hdr", ".hdri", ".jp2",  ".jpeg",
+                                                 ".jpg", ".png", ".tga", ".tif",  ".tiff", ".webp"};
     return images.count(suffix) != 0;
 }
 
@@ -248,6 +247,52 @@ LibraryStats generate_library(const std::string& root,
             if (added)
                 ++j;
         }
+        close(folder_fd);
+    }
+    close(root_fd);
+    return stats;
+}
+
+LibraryStats generate_share_library(const std::string& root,
+                                    std::uint64_t folders,
+                                    unsigned images_per_folder,
+                                    std::uint64_t seed)
+{
+    if (images_per_folder > MAP_WORDS.size())
+        throw std::runtime_error("at most " + std::to_string(MAP_WORDS.size()) + " images per folder");
+    if (mkdir(root.c_str(), 0755) != 0)
+        fail("cannot create " + root);
+    const int root_fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (root_fd < 0)
+        fail("cannot open " + root);
+
+    Random random(seed);
+    LibraryStats stats;
+    for (std::uint64_t i = 0; i < folders; ++i) {
+        const FolderNames names = folder_names(random, i);
+        const int folder_fd = make_folder(root_fd, names.folder);
+        ++stats.folders;
+
+        const std::string separator = random.pick(SEPARATORS);
+        const std::string resolution = random.pick(RESOLUTIONS);
+        // One file per map type, so no two files want the same target.
+        std::array<int, 9> order = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+        for (std::size_t k = order.size(); k > 1; --k)
+            std::swap(order[k - 1], order[random.below(k)]);
+        for (unsigned m = 0; m < images_per_folder; ++m) {
+            const auto& words = MAP_WORDS[std::size_t(order[m])];
+            make_file(folder_fd, names.file_prefix + separator + words[random.below(words.size())] +
+                                     resolution + random.pick(IMAGE_EXTENSIONS));
+            ++stats.entries;
+            ++stats.images;
+        }
+
+        make_file(folder_fd, "readme.txt");
+        const int nested_fd = make_folder(folder_fd, "Previews");
+        make_file(nested_fd, names.file_prefix + "_render.png");
+        close(nested_fd);
+        stats.entries += 2;
+        stats.nested_entries += 1;
         close(folder_fd);
     }
     close(root_fd);
