@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QEvent>
+#include <QOperatingSystemVersion>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -28,11 +29,8 @@ void scroll_units(QScrollBar* bar, int units)
 
 StepRule platform_step_rule()
 {
-#if defined(Q_OS_MACOS)
-    return StepRule::SignOnly;
-#else
-    return StepRule::Quotient;
-#endif
+    return QOperatingSystemVersion::currentType() == QOperatingSystemVersion::MacOS ? StepRule::SignOnly
+                                                                                    : StepRule::Quotient;
 }
 
 int wheel_step(StepRule rule, std::optional<int> button, std::optional<int> delta)
@@ -125,7 +123,8 @@ bool Router::_is_in_log_box(const QWidget* source) const
     if (!m_log_box || !widget_is_descendant(source, m_log_box))
         return false;
     // The box's scroll bars stand beside the text, not in it.
-    for (const QWidget* current = source; current && current != m_log_box; current = current->parentWidget()) {
+    for (const QWidget* current = source; current && current != m_log_box;
+         current = current->parentWidget()) {
         if (current == m_log_box->verticalScrollBar() || current == m_log_box->horizontalScrollBar())
             return false;
     }
