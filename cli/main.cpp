@@ -98,6 +98,16 @@ struct OptionTable
                 &remove_tokens, &base_tokens, &no_folders,  &no_files};
     }
 
+    // True when `--name` takes a value.
+    bool takes_value(QStringView name) const
+    {
+        for (const QCommandLineOption* option : naming() << &select) {
+            if (!option->valueName().isEmpty() && option->names().contains(name))
+                return true;
+        }
+        return false;
+    }
+
     void add_to(QCommandLineParser& parser) const
     {
         for (const QCommandLineOption* option : {&help, &version, &select, &yes})
@@ -106,6 +116,31 @@ struct OptionTable
             parser.addOption(*option);
     }
 };
+
+// The arguments in the order the parser reads them: the program, every option
+// with its value, then "--" and the other arguments in their order. Only "-h"
+// and what begins with "--" are options, so a ROOT or NAME that begins with a
+// single dash is taken as itself, as it always was.
+QStringList options_first(const QStringList& args, const OptionTable& table)
+{
+    QStringList options{args.value(0)};
+    QStringList others;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        if (arg == u"--") {
+            others << args.mid(i + 1);
+            break;
+        }
+        if (arg == u"-h" || (arg.startsWith(u"--") && arg.size() > 2)) {
+            options << arg;
+            if (!arg.contains(u'=') && table.takes_value(QStringView(arg).mid(2)) && i + 1 < args.size())
+                options << args.at(++i);
+        } else {
+            others << arg;
+        }
+    }
+    return options << QStringLiteral("--") << others;
+}
 
 // What the parsed command line asks for, or a UsageError saying what is wrong
 // with it.
@@ -228,7 +263,7 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
     table.add_to(parser);
-    const bool parsed = parser.parse(args);
+    const bool parsed = parser.parse(options_first(args, table));
     if (parser.isSet(table.help)) {
         std::fputs(USAGE, stdout);
         return 0;
