@@ -101,7 +101,9 @@ struct OptionTable
     // True when `--name` takes a value.
     bool takes_value(QStringView name) const
     {
-        for (const QCommandLineOption* option : naming() << &select) {
+        QList<const QCommandLineOption*> options = naming();
+        options << &select;
+        for (const QCommandLineOption* option : options) {
             if (!option->valueName().isEmpty() && option->names().contains(name))
                 return true;
         }
@@ -120,7 +122,8 @@ struct OptionTable
 // The arguments in the order the parser reads them: the program, every option
 // with its value, then "--" and the other arguments in their order. Only "-h"
 // and what begins with "--" are options, so a ROOT or NAME that begins with a
-// single dash is taken as itself, as it always was.
+// single dash is taken as itself, as it always was. Throws UsageError when the
+// last option lacks its value.
 QStringList options_first(const QStringList& args, const OptionTable& table)
 {
     QStringList options{args.value(0)};
@@ -133,8 +136,11 @@ QStringList options_first(const QStringList& args, const OptionTable& table)
         }
         if (arg == u"-h" || (arg.startsWith(u"--") && arg.size() > 2)) {
             options << arg;
-            if (!arg.contains(u'=') && table.takes_value(QStringView(arg).mid(2)) && i + 1 < args.size())
+            if (!arg.contains(u'=') && table.takes_value(QStringView(arg).mid(2))) {
+                if (i + 1 == args.size())
+                    throw UsageError{QStringLiteral("Missing value after '%1'.").arg(arg)};
                 options << args.at(++i);
+            }
         } else {
             others << arg;
         }
@@ -263,18 +269,29 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
     table.add_to(parser);
-    const bool parsed = parser.parse(options_first(args, table));
-    if (parser.isSet(table.help)) {
+    std::optional<UsageError> usage_error;
+    bool parsed = false;
+    try {
+        parsed = parser.parse(options_first(args, table));
+    } catch (const UsageError& e) {
+        usage_error = e;
+    }
+    const bool help = usage_error
+                          ? args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))
+                          : parser.isSet(table.help);
+    if (help) {
         std::fputs(USAGE, stdout);
         return 0;
     }
-    if (parser.isSet(table.version)) {
+    if (!usage_error && parser.isSet(table.version)) {
         std::fputs("tessoran-cli " TESSORAN_VERSION "\n", stdout);
         return 0;
     }
 
     Options options;
     try {
+        if (usage_error)
+            throw *usage_error;
         if (!parsed)
             throw UsageError{parser.errorText()};
         options = parse_arguments(table, parser);
