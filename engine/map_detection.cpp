@@ -81,6 +81,8 @@ constexpr std::uint8_t QUALIFIES = 2;   // makes the map word right after it ano
 constexpr std::uint8_t ENGLISH = 4;     // a code that is also a word: only in all lower or all upper case
 constexpr std::uint8_t NO_COMPOUND = 8; // too short to be found inside a longer word
 
+constexpr std::uint8_t MASK_WORD = 1; // value of the Other word "mask"
+
 constexpr std::uint8_t GL = 0;
 constexpr std::uint8_t DX = 1;
 
@@ -304,7 +306,7 @@ constexpr Word WORDS[] = {
     {"lightmap", Kind::Other, 0, 0},
     {"shadow", Kind::Other, 0, 0},
     {"irradiance", Kind::Other, 0, 0},
-    {"mask", Kind::Other, 0, 0},
+    {"mask", Kind::Other, MASK_WORD, 0}, // with "map" joined to it: an HDRP mask map
     {"masks", Kind::Other, 0, 0},
     {"thickness", Kind::Other, 0, 0},
     {"iridescence", Kind::Other, 0, 0},
@@ -627,8 +629,9 @@ struct Reading
     NoTypeReason reason = NoTypeReason::NoMapWord;
     qsizetype word_start = -1;
     qsizetype word_end = -1;
-    char letter = 0;       // a channel letter at the end: decided with the folder
-    qsizetype key_end = 0; // the stem up to here names the set the map belongs to
+    char letter = 0;        // a channel letter at the end: decided with the folder
+    bool letter_dx = false; // a DX mark after it
+    qsizetype key_end = 0;  // the stem up to here names the set the map belongs to
 
     bool has_type() const { return type != T_NONE || !packed.isEmpty(); }
 };
@@ -664,6 +667,16 @@ Reading read_stem(QStringView stem)
     Tokens tokens;
     Splitter(stem, tokens).run();
 
+    for (int i = 0; i + 1 < tokens.count; ++i) {
+        Token& mask = tokens.items[std::size_t(i)];
+        Token& map = tokens.items[std::size_t(i + 1)];
+        if (mask.kind == Kind::Other && mask.value == MASK_WORD && map.kind == Kind::Filler &&
+            map.segment == mask.segment &&
+            QStringView(stem).mid(map.start, map.length).compare(u"map", Qt::CaseInsensitive) == 0) {
+            mask = {mask.start, mask.length + map.length, mask.segment, Kind::Code, T_MASK, 0, 0};
+            map.kind = Kind::Ignore;
+        }
+    }
     for (int i = 0; i < tokens.count; ++i) {
         if (tokens[i].kind == Kind::NotMap) {
             reading.reason = NoTypeReason::NotAMap;
@@ -684,6 +697,8 @@ Reading read_stem(QStringView stem)
         reading.word_start = tokens[last].start;
         reading.word_end = tokens[last].start + 1;
         reading.key_end = key_end_before(stem, tokens, last);
+        for (int j = last + 1; j < tokens.count; ++j)
+            reading.letter_dx = reading.letter_dx || (tokens[j].kind == Kind::Mark && tokens[j].value == DX);
         return reading;
     }
 
@@ -930,7 +945,7 @@ void MapTypeDetector::Folder::resolve_letters()
                 type = diffuse_d ? T_BASECOLOR : T_HEIGHT;
                 break;
             case 'n':
-                type = T_NORMAL;
+                type = r.letter_dx ? T_NORMAL_DX : T_NORMAL;
                 break;
             case 'r':
                 type = T_ROUGHNESS;
