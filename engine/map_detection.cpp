@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
 
 namespace engine {
 
@@ -360,24 +360,54 @@ constexpr Word WORDS[] = {
     {"lod", Kind::Ignore, 0, 0},
 };
 
+// The vocabulary as an open-addressing table on a cheap hash of the word:
+// detection looks up every word of every stem, and the parts of words that
+// may be several words run together, so the lookup must be cheap.
 class Vocabulary
 {
 public:
     Vocabulary()
     {
         for (const Word& word : WORDS) {
-            m_words.emplace(word.text, &word);
+            std::size_t slot = hash(word.text);
+            while (m_table[slot])
+                slot = (slot + 1) % TABLE_SIZE;
+            m_table[slot] = &word;
             m_longest = std::max(m_longest, word.text.size());
+            if (can_join(word)) {
+                m_join_starts.set(pair(word.text[0], word.text[1]));
+                m_join_ends.set(pair(word.text[word.text.size() - 2], word.text[word.text.size() - 1]));
+            }
+            if ((word.kind == Kind::Other || word.kind == Kind::NotMap) && word.text.size() >= 5)
+                m_tail_ends.set(pair(word.text[word.text.size() - 2], word.text[word.text.size() - 1]));
         }
     }
 
     const Word* find(std::string_view text) const
     {
-        if (text.size() > m_longest)
+        if (text.size() > m_longest || text.empty())
             return nullptr;
-        const auto it = m_words.find(text);
-        return it == m_words.end() ? nullptr : it->second;
+        for (std::size_t slot = hash(text); m_table[slot]; slot = (slot + 1) % TABLE_SIZE) {
+            const std::string_view word = m_table[slot]->text;
+            if (word.size() == text.size() && std::equal(word.begin(), word.end(), text.begin()))
+                return m_table[slot];
+        }
+        return nullptr;
     }
+
+    std::size_t longest() const { return m_longest; }
+
+    // Whether a word may be one of several written together (metallicroughness).
+    static bool can_join(const Word& word)
+    {
+        return word.text.size() >= 2 && !(word.flags & (NO_COMPOUND | ENGLISH)) && word.kind != Kind::Code &&
+               word.kind != Kind::Ignore;
+    }
+    // Whether some joinable word begins, or ends, with these two letters.
+    bool join_start(char a, char b) const { return m_join_starts.test(pair(a, b)); }
+    bool join_end(char a, char b) const { return m_join_ends.test(pair(a, b)); }
+    // Whether some word of another map or of no map ends with these two letters.
+    bool tail_end(char a, char b) const { return m_tail_ends.test(pair(a, b)); }
 
     static const Vocabulary& instance()
     {
@@ -386,8 +416,28 @@ public:
     }
 
 private:
-    std::unordered_map<std::string_view, const Word*> m_words;
+    static constexpr std::size_t TABLE_SIZE = 1024;
+
+    static std::size_t hash(std::string_view text)
+    {
+        const std::size_t n = text.size();
+        return (n * 131 + std::size_t(std::uint8_t(text[0])) * 31 +
+                std::size_t(std::uint8_t(text[n - 1])) * 7 + std::size_t(std::uint8_t(text[n / 2])) * 17) %
+               TABLE_SIZE;
+    }
+    // Pairs of lower-case ASCII letters; anything else falls in the last slot, never set.
+    static std::size_t pair(char a, char b)
+    {
+        if (a < 'a' || a > 'z' || b < 'a' || b > 'z')
+            return 26 * 26;
+        return std::size_t(a - 'a') * 26 + std::size_t(b - 'a');
+    }
+
+    std::array<const Word*, TABLE_SIZE> m_table{};
     std::size_t m_longest = 0;
+    std::bitset<26 * 26 + 1> m_join_starts;
+    std::bitset<26 * 26 + 1> m_join_ends;
+    std::bitset<26 * 26 + 1> m_tail_ends;
 };
 
 // Single letters that stand for a channel where a folder's images use them.
@@ -398,15 +448,17 @@ bool is_channel_letter(char c)
 
 // --- Splitting a stem into words ----------------------------------------------------
 
+// Plain data without initialisers: arrays of tokens live on the stack for
+// every stem and are not cleared first.
 struct Token
 {
-    qsizetype start = 0;
-    qsizetype length = 0;
-    int segment = 0; // words of one segment are written together, without a separator
-    Kind kind = Kind::Unknown;
-    std::uint8_t value = 0;
-    std::uint8_t flags = 0;
-    char letter = 0;
+    qsizetype start;
+    qsizetype length;
+    int segment; // words of one segment are written together, without a separator
+    Kind kind;
+    std::uint8_t value;
+    std::uint8_t flags;
+    char letter;
 };
 
 constexpr int MAX_TOKENS = 48;
@@ -421,7 +473,7 @@ struct Tokens
 
     void push(const Token& token)
     {
-        if (count == MAX_TOKENS) {
+        if (count == MAX_TOKENS) [[unlikely]] {
             std::move(items.begin() + 1, items.end(), items.begin());
             --count;
         }
@@ -430,27 +482,51 @@ struct Tokens
     const Token& operator[](int i) const { return items[std::size_t(i)]; }
 };
 
+// Character classes of the splitter: ASCII by table, everything past ASCII a
+// lower-case letter (it never starts a word and matches no known word).
+constexpr std::uint8_t SEPARATOR = 0;
+constexpr std::uint8_t UPPER = 1;
+constexpr std::uint8_t LOWER = 2;
+constexpr std::uint8_t DIGIT = 4;
+
+constexpr std::array<std::uint8_t, 128> make_classes()
+{
+    std::array<std::uint8_t, 128> classes{};
+    for (int c = 'A'; c <= 'Z'; ++c)
+        classes[std::size_t(c)] = UPPER;
+    for (int c = 'a'; c <= 'z'; ++c)
+        classes[std::size_t(c)] = LOWER;
+    for (int c = '0'; c <= '9'; ++c)
+        classes[std::size_t(c)] = DIGIT;
+    return classes;
+}
+constexpr std::array<std::uint8_t, 128> CLASSES = make_classes();
+
+std::uint8_t class_of(char16_t u)
+{
+    return u < 0x80 ? CLASSES[u] : LOWER;
+}
 bool is_upper(char16_t u)
 {
-    return u >= u'A' && u <= u'Z';
+    return class_of(u) == UPPER;
 }
 bool is_lower(char16_t u)
 {
-    return (u >= u'a' && u <= u'z') || u >= 0x80;
+    return class_of(u) == LOWER;
 }
 bool is_digit(char16_t u)
 {
-    return u >= u'0' && u <= u'9';
+    return class_of(u) == DIGIT;
 }
 bool is_word_char(char16_t u)
 {
-    return is_upper(u) || is_lower(u) || is_digit(u);
+    return class_of(u) != SEPARATOR;
 }
 char lower_ascii(char16_t u)
 {
-    if (is_upper(u))
-        return char(u - u'A' + 'a');
-    return u < 0x80 ? char(u) : '\x01'; // never part of a known word
+    if (u >= 0x80)
+        return '\x01'; // never part of a known word
+    return CLASSES[u] == UPPER ? char(u + 32) : char(u);
 }
 
 class Splitter
@@ -482,28 +558,35 @@ public:
 private:
     void split_segment(qsizetype start, qsizetype end, int segment)
     {
-        // Hash-like pieces (d41d8cd9, a1b2c3d4e5) are not read as words.
-        if (end - start >= 8) {
-            int changes = 0;
-            for (qsizetype i = start + 1; i < end; ++i)
-                changes += is_digit(m_data[i]) != is_digit(m_data[i - 1]) ? 1 : 0;
-            if (changes >= 3) {
-                m_tokens.push({start, end - start, segment, Kind::Hash, 0, 0, 0});
-                return;
-            }
+        // Word boundaries: lower to upper case (baseColor), the last capital of
+        // a run before lower case (AONormal), a letter to a digit (normal4).
+        // A digit to a letter is none (1K, 025C). A piece that changes between
+        // letters and digits three times or more (d41d8cd9) is a hash, not words.
+        constexpr int MAX_BOUNDARIES = 32;
+        std::array<qsizetype, MAX_BOUNDARIES> boundaries;
+        int count = 0;
+        int changes = 0;
+        std::uint8_t prev = class_of(m_data[start]);
+        std::uint8_t cur = start + 1 < end ? class_of(m_data[start + 1]) : SEPARATOR;
+        for (qsizetype i = start + 1; i < end; ++i) {
+            const std::uint8_t next = i + 1 < end ? class_of(m_data[i + 1]) : SEPARATOR;
+            changes += (prev == DIGIT) != (cur == DIGIT) ? 1 : 0;
+            const bool boundary = (prev == LOWER && cur == UPPER) ||
+                                  (prev == UPPER && cur == UPPER && next == LOWER && m_data[i + 1] < 0x80) ||
+                                  (prev != DIGIT && cur == DIGIT);
+            if (boundary && count < MAX_BOUNDARIES)
+                boundaries[std::size_t(count++)] = i;
+            prev = cur;
+            cur = next;
+        }
+        if (end - start >= 8 && changes >= 3) {
+            m_tokens.push({start, end - start, segment, Kind::Hash, 0, 0, 0});
+            return;
         }
         qsizetype word = start;
-        for (qsizetype i = start + 1; i < end; ++i) {
-            const char16_t prev = m_data[i - 1];
-            const char16_t cur = m_data[i];
-            const bool boundary = (is_lower(prev) && is_upper(cur)) ||
-                                  (is_upper(prev) && is_upper(cur) && i + 1 < end &&
-                                   is_lower(m_data[i + 1]) && m_data[i + 1] < 0x80) ||
-                                  (!is_digit(prev) && is_digit(cur));
-            if (boundary) {
-                add_word(word, i, segment, start, end);
-                word = i;
-            }
+        for (int b = 0; b < count; ++b) {
+            add_word(word, boundaries[std::size_t(b)], segment, start, end);
+            word = boundaries[std::size_t(b)];
         }
         add_word(word, end, segment, start, end);
     }
@@ -550,6 +633,10 @@ private:
             return;
         // A name word run into the word of a map of another kind (Mudcavity)
         // rules the image out like the word alone.
+        if (!vocabulary.tail_end(text[length - 2], text[length - 1])) {
+            m_tokens.push(token);
+            return;
+        }
         for (qsizetype cut = 1; cut + 5 <= length; ++cut) {
             const Word* word = vocabulary.find(lower.substr(std::size_t(cut)));
             if (word && (word->kind == Kind::Other || word->kind == Kind::NotMap)) {
@@ -576,20 +663,21 @@ private:
     {
         const Vocabulary& vocabulary = Vocabulary::instance();
         const std::size_t n = text.size();
+        if (!vocabulary.join_start(text[0], text[1]) || !vocabulary.join_end(text[n - 2], text[n - 1]))
+            return false;
         // pieces[i]: fewest known words that make up text[0, i); from[i]: start of the last one.
         std::array<int, MAX_WORD + 1> pieces;
         std::array<std::size_t, MAX_WORD + 1> from;
-        std::array<const Word*, MAX_WORD + 1> last{};
-        from.fill(0);
+        std::array<const Word*, MAX_WORD + 1> last;
         pieces.fill(-1);
         pieces[0] = 0;
-        for (std::size_t end = 2; end <= n; ++end) {
-            for (std::size_t begin = 0; begin + 2 <= end; ++begin) {
-                if (pieces[begin] < 0)
-                    continue;
+        for (std::size_t begin = 0; begin + 2 <= n; ++begin) {
+            if (pieces[begin] < 0 || !vocabulary.join_start(text[begin], text[begin + 1]))
+                continue;
+            const std::size_t end_limit = std::min(n, begin + vocabulary.longest());
+            for (std::size_t end = begin + 2; end <= end_limit; ++end) {
                 const Word* word = vocabulary.find(text.substr(begin, end - begin));
-                if (!word || (word->flags & (NO_COMPOUND | ENGLISH)) || word->kind == Kind::Code ||
-                    word->kind == Kind::Ignore)
+                if (!word || !Vocabulary::can_join(*word))
                     continue;
                 if (pieces[end] < 0 || pieces[begin] + 1 < pieces[end]) {
                     pieces[end] = pieces[begin] + 1;
@@ -826,12 +914,18 @@ struct MapTypeDetector::Folder
 {
     struct Image
     {
-        QString stem;
+        QStringView stem;
         Reading reading;
     };
     std::vector<Image> images;
-    std::vector<std::size_t> by_stem; // indices of `images` in stem order, for lookups
+    // Lookups: the pass asks in the order it was given the stems, so the next
+    // image is tried first; otherwise a binary search in an index made on the
+    // first miss. (A detector is not for use from several threads at once.)
+    mutable std::size_t next = 0;
+    mutable std::vector<std::size_t> by_stem;
 
+    QList<QString> owned; // the stems, when the detector was given them as texts
+    explicit Folder(const std::vector<QStringView>& stems);
     explicit Folder(const QList<QString>& stems);
     const Image* find(QStringView stem) const;
     void resolve_letters();
@@ -840,33 +934,65 @@ struct MapTypeDetector::Folder
 
 namespace {
 
-QStringView key_of(const QString& stem, const Reading& reading)
+QStringView key_of(QStringView stem, const Reading& reading)
 {
-    return QStringView(stem).left(reading.key_end);
+    return stem.left(reading.key_end);
+}
+
+// Order of texts with letter case folded: ASCII letters directly, others by
+// their simple case folding. Only used to group names, never shown.
+int compare_folded(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t x = a.utf16()[i];
+        char16_t y = b.utf16()[i];
+        if (x == y)
+            continue;
+        x = is_upper(x) ? char16_t(x + 32) : x >= 0x80 ? QChar::toCaseFolded(x) : x;
+        y = is_upper(y) ? char16_t(y + 32) : y >= 0x80 ? QChar::toCaseFolded(y) : y;
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
 } // namespace
 
-MapTypeDetector::Folder::Folder(const QList<QString>& stems)
+MapTypeDetector::Folder::Folder(const std::vector<QStringView>& stems)
 {
-    images.reserve(std::size_t(stems.size()));
-    for (const QString& stem : stems)
+    images.reserve(stems.size());
+    for (const QStringView stem : stems)
         images.push_back({stem, read_stem(stem)});
-    by_stem.resize(images.size());
-    for (std::size_t i = 0; i < by_stem.size(); ++i)
-        by_stem[i] = i;
-    std::sort(by_stem.begin(), by_stem.end(),
-              [&](std::size_t a, std::size_t b) { return images[a].stem < images[b].stem; });
     resolve_letters();
     resolve_bare_names();
 }
 
+MapTypeDetector::Folder::Folder(const QList<QString>& stems)
+    : Folder(std::vector<QStringView>(stems.begin(), stems.end()))
+{
+    owned = stems; // shares the texts the views point into
+}
+
 const MapTypeDetector::Folder::Image* MapTypeDetector::Folder::find(QStringView stem) const
 {
+    if (next < images.size()) {
+        const QStringView expected = images[next].stem;
+        if (expected.size() == stem.size() && (expected.utf16() == stem.utf16() || expected == stem))
+            return &images[next++];
+    }
+    if (by_stem.size() != images.size()) {
+        by_stem.resize(images.size());
+        for (std::size_t i = 0; i < by_stem.size(); ++i)
+            by_stem[i] = i;
+        std::sort(by_stem.begin(), by_stem.end(),
+                  [&](std::size_t a, std::size_t b) { return images[a].stem < images[b].stem; });
+    }
     const auto it = std::lower_bound(by_stem.begin(), by_stem.end(), stem,
                                      [&](std::size_t i, QStringView s) { return images[i].stem < s; });
     if (it == by_stem.end() || images[*it].stem != stem)
         return nullptr;
+    next = *it + 1;
     return &images[*it];
 }
 
@@ -905,8 +1031,8 @@ void MapTypeDetector::Folder::resolve_letters()
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     auto key_less = [&](std::size_t a, std::size_t b) {
-        return key_of(images[a].stem, images[a].reading)
-                   .compare(key_of(images[b].stem, images[b].reading), Qt::CaseInsensitive) < 0;
+        return compare_folded(key_of(images[a].stem, images[a].reading),
+                              key_of(images[b].stem, images[b].reading)) < 0;
     };
     std::sort(order.begin(), order.end(), key_less);
     for (std::size_t begin = 0; begin < order.size();) {
@@ -1003,17 +1129,17 @@ void MapTypeDetector::Folder::resolve_bare_names()
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return images[a].stem.compare(images[b].stem, Qt::CaseInsensitive) < 0;
+        return compare_folded(images[a].stem, images[b].stem) < 0;
     });
     std::vector<TypeIndex> found(images.size(), T_NONE);
     for (std::size_t candidate : candidates) {
-        const QString& bare = images[candidate].stem;
-        auto it = std::lower_bound(order.begin(), order.end(), bare, [&](std::size_t i, const QString& s) {
-            return images[i].stem.compare(s, Qt::CaseInsensitive) < 0;
+        const QStringView bare = images[candidate].stem;
+        auto it = std::lower_bound(order.begin(), order.end(), bare, [&](std::size_t i, QStringView s) {
+            return compare_folded(images[i].stem, s) < 0;
         });
         bool typed_sibling = false;
         bool colour_sibling = false;
-        for (; it != order.end() && images[*it].stem.startsWith(bare, Qt::CaseInsensitive); ++it) {
+        for (; it != order.end() && compare_folded(images[*it].stem.left(bare.size()), bare) == 0; ++it) {
             const Image& sibling = images[*it];
             if (sibling.stem.size() == bare.size() || is_word_char(sibling.stem.at(bare.size()).unicode()))
                 continue;
@@ -1042,6 +1168,13 @@ void MapTypeDetector::Folder::resolve_bare_names()
 // --- The detector ---------------------------------------------------------------------------
 
 MapTypeDetector::MapTypeDetector(Detection mode, const QList<QString>& image_stems)
+    : m_mode(mode)
+{
+    if (mode == Detection::Extended)
+        m_folder = std::make_unique<Folder>(image_stems);
+}
+
+MapTypeDetector::MapTypeDetector(Detection mode, const std::vector<QStringView>& image_stems)
     : m_mode(mode)
 {
     if (mode == Detection::Extended)
@@ -1161,7 +1294,7 @@ MapTypeDecision MapTypeDetector::explain(QStringView stem) const
         QList<QString> stems;
         stems.reserve(qsizetype(m_folder->images.size()) + 1);
         for (const Folder::Image& i : m_folder->images)
-            stems << i.stem;
+            stems << i.stem.toString();
         stems << stem.toString();
         with_stem.emplace(stems);
         image = &with_stem->images.back();

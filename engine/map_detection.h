@@ -87,6 +87,9 @@ class MapTypeDetector
 public:
     // `image_stems`: the stems of the image files of one folder.
     MapTypeDetector(Detection mode, const QList<QString>& image_stems);
+    // The same from views of the stems (for instance into the file names of a
+    // listing); the texts must outlive the detector.
+    MapTypeDetector(Detection mode, const std::vector<QStringView>& image_stems);
     ~MapTypeDetector();
     MapTypeDetector(MapTypeDetector&&) noexcept;
     MapTypeDetector& operator=(MapTypeDetector&&) noexcept;

@@ -148,7 +148,7 @@ void MapDetectionTest::extended()
 {
     QFETCH(QString, stem);
     QFETCH(QString, expected);
-    const engine::MapTypeDetector detector(engine::Detection::Extended, {stem});
+    const engine::MapTypeDetector detector(engine::Detection::Extended, QStringList{stem});
     QCOMPARE(detector.detect(stem).value_or(QString()), expected);
 }
 
@@ -236,7 +236,7 @@ void MapDetectionTest::standard_equals_detect_map_type()
     QFETCH(QString, stem);
     // The folder holds siblings that would change an extended reading.
     const engine::MapTypeDetector detector(engine::Detection::Standard,
-                                           {stem, u"T_Rock_R"_s, u"lion"_s, u"firewood_bc"_s});
+                                           QStringList{stem, u"T_Rock_R"_s, u"lion"_s, u"firewood_bc"_s});
     QCOMPARE(detector.detect(stem), engine::detect_map_type(stem));
     QCOMPARE(detector.explain(stem).type, engine::detect_map_type(stem));
 }
@@ -279,7 +279,7 @@ void MapDetectionTest::explain_standard()
     QFETCH(qsizetype, position);
     QFETCH(QString, last_map_word);
     QFETCH(QStringList, earlier_words);
-    const engine::MapTypeDetector detector(engine::Detection::Standard, {stem});
+    const engine::MapTypeDetector detector(engine::Detection::Standard, QStringList{stem});
     const engine::MapTypeDecision decision = detector.explain(stem);
     QCOMPARE(decision.type.value_or(QString()), type);
     QCOMPARE(decision.basis, type.isEmpty() ? engine::DecisionBasis::None : engine::DecisionBasis::Keyword);
