@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "commands/commands.h"
+#include "commands/explain.h"
 
 namespace {
 
@@ -23,10 +24,12 @@ const char USAGE[] =
     "  tessoran-cli preview ROOT [NAMING OPTIONS] [--select NAME]...\n"
     "  tessoran-cli apply   ROOT [NAMING OPTIONS] [--select NAME]... [--yes]\n"
     "  tessoran-cli cleanup ROOT [--select NAME]... [--yes]\n"
+    "  tessoran-cli explain ROOT [--detection standard|extended] [--select NAME]...\n"
     "\n"
     "preview  lists what Apply would rename; nothing on disk changes.\n"
     "apply    renames the variant folders of ROOT and the texture images inside them.\n"
     "cleanup  moves non-image files and nested folders inside the variant folders to the trash.\n"
+    "explain  tells how the map type of every image is read, and warns of what Apply would skip.\n"
     "\n"
     "Naming options (read exactly as the main window reads its fields):\n"
     "  --mode category|group     naming mode (also category_subcategory, group_existing); default category\n"
@@ -38,20 +41,23 @@ const char USAGE[] =
     "  --base-tokens TEXT        base tokens from left, 0 for all (group mode); default 2\n"
     "  --no-folders              do not rename the variant folders\n"
     "  --no-files                do not rename the image files\n"
+    "  --detection standard|extended\n"
+    "                            how map types are read (preview, apply, explain); default standard\n"
     "\n"
     "Other options:\n"
     "  --select NAME             process only the subfolder ROOT/NAME (repeatable)\n"
     "  --yes                     answer Yes to the confirmation question\n"
     "  -h, --help                show this help\n"
     "\n"
-    "Exit status: 0 done without errors; 1 an [ERROR] or [FATAL] line was written;\n"
-    "2 usage error, a check of the form failed, or the question was answered No.\n";
+    "Exit status: 0 done without errors; 1 an [ERROR] or [FATAL] line was written (explain:\n"
+    "a warning); 2 usage error, a check of the form failed, or the question was answered No.\n";
 
 enum class Command
 {
     Preview,
     Apply,
     Cleanup,
+    Explain,
 };
 
 struct Options
@@ -91,6 +97,7 @@ struct OptionTable
     QCommandLineOption base_tokens{QStringLiteral("base-tokens"), QString(), QStringLiteral("TEXT")};
     QCommandLineOption no_folders{QStringLiteral("no-folders")};
     QCommandLineOption no_files{QStringLiteral("no-files")};
+    QCommandLineOption detection{QStringLiteral("detection"), QString(), QStringLiteral("MODE")};
 
     QList<const QCommandLineOption*> naming() const
     {
@@ -102,7 +109,7 @@ struct OptionTable
     bool takes_value(QStringView name) const
     {
         QList<const QCommandLineOption*> options = naming();
-        options << &select;
+        options << &select << &detection;
         for (const QCommandLineOption* option : options) {
             if (!option->valueName().isEmpty() && option->names().contains(name))
                 return true;
@@ -112,7 +119,7 @@ struct OptionTable
 
     void add_to(QCommandLineParser& parser) const
     {
-        for (const QCommandLineOption* option : {&help, &version, &select, &yes})
+        for (const QCommandLineOption* option : {&help, &version, &select, &yes, &detection})
             parser.addOption(*option);
         for (const QCommandLineOption* option : naming())
             parser.addOption(*option);
@@ -163,6 +170,8 @@ Options parse_arguments(const OptionTable& table, QCommandLineParser& parser)
         options.command = Command::Apply;
     else if (command == u"cleanup")
         options.command = Command::Cleanup;
+    else if (command == u"explain")
+        options.command = Command::Explain;
     else
         throw UsageError{QStringLiteral("Unknown command '%1'.").arg(command)};
     if (positional.size() < 2)
@@ -171,10 +180,22 @@ Options parse_arguments(const OptionTable& table, QCommandLineParser& parser)
         throw UsageError{QStringLiteral("Unexpected argument '%1'.").arg(positional.at(2))};
     options.form.root_dir = positional.at(1);
 
-    for (const QCommandLineOption* option : table.naming()) {
-        if (options.command == Command::Cleanup && parser.isSet(*option))
-            throw UsageError{
-                QStringLiteral("The cleanup command takes no option '--%1'.").arg(option->names().first())};
+    QList<const QCommandLineOption*> not_taken;
+    if (options.command == Command::Cleanup)
+        not_taken = table.naming() << &table.detection;
+    else if (options.command == Command::Explain)
+        not_taken = table.naming() << &table.yes;
+    for (const QCommandLineOption* option : not_taken) {
+        if (parser.isSet(*option))
+            throw UsageError{QStringLiteral("The %1 command takes no option '--%2'.")
+                                 .arg(command, option->names().first())};
+    }
+    if (parser.isSet(table.detection)) {
+        const QString text = parser.value(table.detection);
+        const std::optional<engine::Detection> detection = engine::detection_from_text(text);
+        if (!detection)
+            throw UsageError{QStringLiteral("Unknown detection '%1'.").arg(text)};
+        options.form.extended_detection = *detection == engine::Detection::Extended;
     }
     if (parser.isSet(table.mode)) {
         const QString mode = parser.value(table.mode);
@@ -302,15 +323,16 @@ int main(int argc, char* argv[])
     }
 
     bool problems = false;
-    const engine::EventSink sink = [&problems](const engine::Event& event) {
-        if (engine::is_error(event.kind))
-            problems = true;
-        const std::optional<QString> line = engine::render_line(event);
-        if (!line)
-            return;
-        QByteArray bytes = engine::encode_bytes(*line);
+    const commands::Logger write_line = [](const QString& line) {
+        QByteArray bytes = engine::encode_bytes(line);
         bytes += '\n';
         std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+    };
+    const engine::EventSink sink = [&problems, &write_line](const engine::Event& event) {
+        if (engine::is_error(event.kind))
+            problems = true;
+        if (const std::optional<QString> line = engine::render_line(event))
+            write_line(*line);
     };
 
     // --select ticks rows of the checklist: the query keeps the ticked rows
@@ -334,6 +356,15 @@ int main(int argc, char* argv[])
     case Command::Cleanup: {
         commands::SystemTrash trash;
         ran = commands::run_cleanup(options.form.root_dir, prompter, selection, trash, sink);
+        break;
+    }
+    case Command::Explain: {
+        const std::optional<commands::ExplainCounts> counts = commands::run_explain(
+            options.form.root_dir,
+            options.form.extended_detection ? engine::Detection::Extended : engine::Detection::Standard,
+            prompter, selection, write_line);
+        ran = counts.has_value();
+        problems = counts && counts->warnings > 0;
         break;
     }
     }

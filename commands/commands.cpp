@@ -74,12 +74,10 @@ engine::RenameParameters read_parameters(const FormValues& form)
     p.rename_subfolders = form.rename_folders;
     p.rename_files = form.rename_files;
     p.naming_mode = form.naming_mode.isEmpty() ? engine::MODE_CATEGORY_SUBCATEGORY : form.naming_mode;
+    p.detection = form.extended_detection ? engine::Detection::Extended : engine::Detection::Standard;
     return p;
 }
 
-namespace {
-
-// The checks every command makes first: a root that is given and is a folder.
 std::optional<Path> checked_root(const QString& root_text, Prompter& prompter)
 {
     const QString text = root_text.trimmed();
@@ -96,6 +94,8 @@ std::optional<Path> checked_root(const QString& root_text, Prompter& prompter)
     }
     return root;
 }
+
+namespace {
 
 QString describe(const std::exception& e)
 {

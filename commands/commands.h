@@ -34,6 +34,8 @@ struct FormValues
     QString base_tokens_left = QStringLiteral("2");
     bool rename_folders = true;
     bool rename_files = true;
+    // The "Extended map detection" check box.
+    bool extended_detection = false;
 };
 
 // The modal questions and boxes a command may need. The window answers with
@@ -47,6 +49,11 @@ public:
     // True only for Yes.
     virtual bool ask_yes_no(const QString& title, const QString& text) = 0;
 };
+
+// The checks every command makes first: a root that is given (white space
+// around it ignored) and is a folder. A failed check shows its error box and
+// gives nothing.
+std::optional<Path> checked_root(const QString& root_text, Prompter& prompter);
 
 // The current selection of the subfolder checklist: nothing when no selection
 // is in force, else the exact list of ticked subfolders of `root`.

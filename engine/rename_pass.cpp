@@ -27,7 +27,8 @@ QString folder_number(qint64 number, int width)
 void rename_files_in_folder(const Path& folder,
                             const QString& folder_display_name,
                             bool apply_changes,
-                            const EventSink& sink)
+                            const EventSink& sink,
+                            Detection detection)
 {
     // One event serves the whole folder: only its kind and names change.
     Event event;
@@ -53,6 +54,18 @@ void rename_files_in_folder(const Path& folder,
         return;
     }
 
+    // Extended detection reads each name beside the folder's other images.
+    std::optional<MapTypeDetector> detector;
+    if (detection == Detection::Extended) {
+        std::vector<QStringView> stems;
+        for (const NamedEntry& entry : open_folder.entries()) {
+            const QString suffix = suffix_of(entry.name);
+            if (entry.kind == EntryKind::File && is_image_suffix(suffix))
+                stems.push_back(QStringView(entry.name).left(entry.name.size() - suffix.size()));
+        }
+        detector.emplace(detection, stems);
+    }
+
     for (const NamedEntry& entry : open_folder.entries()) {
         if (entry.kind != EntryKind::File)
             continue;
@@ -60,8 +73,8 @@ void rename_files_in_folder(const Path& folder,
         const QString suffix = suffix_of(file_name);
         if (!is_image_suffix(suffix))
             continue;
-        const std::optional<QString> map_type =
-            detect_map_type(QStringView(file_name).left(file_name.size() - suffix.size()));
+        const QStringView stem = QStringView(file_name).left(file_name.size() - suffix.size());
+        const std::optional<QString> map_type = detector ? detector->detect(stem) : detect_map_type(stem);
         if (!map_type) {
             report(EventKind::FileNoMapType, file_name);
             continue;
@@ -196,7 +209,7 @@ void rename_assets(const RenameParameters& p, const EventSink& sink)
         }
 
         if (p.rename_files)
-            rename_files_in_folder(current_folder, folder_display_name, p.apply_changes, sink);
+            rename_files_in_folder(current_folder, folder_display_name, p.apply_changes, sink, p.detection);
     }
 
     info(QStringLiteral("Processing complete."));

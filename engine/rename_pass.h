@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/events.h"
+#include "engine/map_detection.h"
 #include "engine/path.h"
 
 #include <QString>
@@ -30,6 +31,8 @@ struct RenameParameters
     std::optional<int> base_tokens_from_left;
     // Only these subfolders of the root, when given.
     std::optional<PathSet> selected_subfolders;
+    // How map types are read from the image names.
+    Detection detection = Detection::Standard;
 };
 
 // Renames the subfolders of the root and the texture images in them, or only
@@ -47,6 +50,7 @@ void rename_assets(const RenameParameters& parameters, const Logger& logger);
 void rename_files_in_folder(const Path& folder,
                             const QString& folder_display_name,
                             bool apply_changes,
-                            const EventSink& sink);
+                            const EventSink& sink,
+                            Detection detection = Detection::Standard);
 
 } // namespace engine
