@@ -224,7 +224,6 @@ struct SystemTrash::State
     std::unordered_map<dev_t, Bytes> mount_tops; // device -> its mount's top folder
     std::unordered_map<dev_t, TrashFolder> mount_trashes;
     Bytes cwd; // for items given by relative path
-    Bytes last_parent, last_real_parent;
 
     State()
     {
@@ -235,24 +234,28 @@ struct SystemTrash::State
         }
     }
 
-    // The absolute form of `item` for its record: as given when it is
-    // absolute and plain, else through the real path of its folder.
-    std::optional<Bytes> absolute(const Bytes& item)
+    // The form of the absolute path `item` for its record: as it is, or,
+    // when it climbs with "..", its folder's real path and its name.
+    static std::optional<Bytes> plain(const Bytes& item)
     {
-        const bool plain = item.front() == '/' && item.find("/../") == Bytes::npos &&
-                           !(item.size() >= 3 && item.compare(item.size() - 3, 3, "/..") == 0);
-        if (plain)
+        if (item.find("/../") == Bytes::npos)
             return item;
-        const Bytes parent = parent_of(item);
-        if (parent != last_parent) {
-            char* real = ::realpath(parent.c_str(), nullptr);
-            if (!real)
-                return std::nullopt;
-            last_parent = parent;
-            last_real_parent = real;
-            ::free(real);
-        }
-        return joined(last_real_parent, item.substr(item.rfind('/') + 1));
+        char* real = ::realpath(parent_of(item).c_str(), nullptr);
+        if (!real)
+            return std::nullopt;
+        const Bytes folder = real;
+        ::free(real);
+        return joined(folder, item.substr(item.rfind('/') + 1));
+    }
+
+    // Forgets what is known about the trash for `device`, when one of its
+    // folders has gone since (a window runs Cleanup more than once).
+    void forget(dev_t device)
+    {
+        if (home_device && *home_device == device)
+            home_ready = false;
+        mount_trashes.erase(device);
+        mount_tops.erase(device);
     }
 
     // The top folder of the mount that holds `item` (on `device`): the last
@@ -368,62 +371,72 @@ std::optional<QString> SystemTrash::move_to_trash(const Path& item, TrashedItem*
             return QStringLiteral("it is a link into another file system, so it was left in place");
     }
 
-    const auto chosen = s.trash_for(path, st.st_dev);
-    if (const QString* error = std::get_if<QString>(&chosen))
-        return *error;
-    TrashFolder& trash = *std::get<TrashFolder*>(chosen);
-
-    const std::optional<Bytes> original = s.absolute(path);
+    const std::optional<Bytes> original = State::plain(path);
     if (!original)
         return failure("cannot resolve the folder of", path, errno);
     const Bytes record =
         "[Trash Info]\nPath=" + percent_encoded(*original) + "\nDeletionDate=" + deletion_date() + '\n';
-
     const Bytes name = path.substr(path.rfind('/') + 1);
-    auto known = trash.next_number.find(name);
-    std::uint64_t number = known == trash.next_number.end() ? 0 : known->second;
-    std::uint64_t step = 1;
-    for (int claim = 0; claim < MAX_CLAIMS; ++claim) {
-        const Bytes entry = numbered_name(name, number);
-        const Bytes info = joined(trash.info, entry + INFO_SUFFIX);
-        const Bytes file = joined(trash.files, entry);
+
+    for (int attempt = 0;; ++attempt) {
+        const auto chosen = s.trash_for(path, st.st_dev);
+        if (const QString* error = std::get_if<QString>(&chosen))
+            return *error;
+        TrashFolder& trash = *std::get<TrashFolder*>(chosen);
+
+        const auto known = trash.next_number.find(name);
+        std::uint64_t number = known == trash.next_number.end() ? 0 : known->second;
+        std::uint64_t step = 1;
         auto next = [&] {
             number = number == 0 ? 2 : number + step;
             step *= 2;
         };
-        // The record comes first and claims the name: O_EXCL makes the claim
-        // exclusive against other programs binning at the same time.
-        const int fd = ::open(info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST) {
-                next();
-                continue;
+        bool trash_gone = false;
+        for (int claim = 0; claim < MAX_CLAIMS; ++claim) {
+            const Bytes entry = numbered_name(name, number);
+            const Bytes info = joined(trash.info, entry + INFO_SUFFIX);
+            const Bytes file = joined(trash.files, entry);
+            // The record comes first and claims the name: O_EXCL makes the
+            // claim hold against other programs binning at the same time.
+            const int fd = ::open(info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0) {
+                const int error = errno;
+                if (error == EEXIST) {
+                    next();
+                    continue;
+                }
+                if ((error == ENOENT || error == ENOTDIR) && attempt == 0) {
+                    trash_gone = true; // made earlier, removed since: make it again
+                    break;
+                }
+                return failure("cannot write the trash record", info, error);
             }
-            return failure("cannot write the trash record", info, errno);
-        }
-        const ssize_t written = ::write(fd, record.data(), record.size());
-        const int write_error = written < 0 ? errno : ENOSPC;
-        if (::close(fd) != 0 || written != ssize_t(record.size())) {
-            ::unlink(info.c_str());
-            return failure("cannot write the trash record", info, write_error);
-        }
-        const Path in_trash = Path::from_native(file);
-        if (const std::optional<QString> error = engine::rename_no_replace(item, in_trash)) {
-            ::unlink(info.c_str());
-            struct stat taken;
-            if (::lstat(file.c_str(), &taken) == 0) {
-                // An entry without a record holds the name: take the next.
-                next();
-                continue;
+            const ssize_t written = ::write(fd, record.data(), record.size());
+            const int write_error = written < 0 ? errno : ENOSPC;
+            if (::close(fd) != 0 || written != ssize_t(record.size())) {
+                ::unlink(info.c_str());
+                return failure("cannot write the trash record", info, write_error);
             }
-            return error;
+            const Path in_trash = Path::from_native(file);
+            if (const std::optional<QString> error = engine::rename_no_replace(item, in_trash)) {
+                ::unlink(info.c_str());
+                struct stat taken;
+                if (::lstat(file.c_str(), &taken) == 0) {
+                    // An entry without a record holds the name: take the next.
+                    next();
+                    continue;
+                }
+                return error;
+            }
+            trash.next_number[name] = number == 0 ? 2 : number + 1;
+            if (where)
+                *where = TrashedItem{in_trash, Path::from_native(info)};
+            return std::nullopt;
         }
-        trash.next_number[name] = number == 0 ? 2 : number + 1;
-        if (where)
-            *where = TrashedItem{in_trash, Path::from_native(info)};
-        return std::nullopt;
+        if (!trash_gone)
+            return QStringLiteral("no free name for it in the trash folder '") + text_of(trash.files) + u'\'';
+        s.forget(st.st_dev);
     }
-    return QStringLiteral("no free name for it in the trash folder '") + text_of(trash.files) + u'\'';
 }
 
 } // namespace commands

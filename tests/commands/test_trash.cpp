@@ -106,6 +106,7 @@ private Q_SLOTS:
     void record_of_a_name();
     void same_names_get_their_own_entries();
     void failed_move_leaves_no_record();
+    void trash_removed_between_runs();
     void restore_data();
     void restore();
 };
@@ -220,6 +221,24 @@ void TrashTest::failed_move_leaves_no_record()
     QCOMPARE(read_bytes(item + "/x.png"), Bytes("x"));
     QCOMPARE(tests::list_tree(QString::fromStdString(data + "/Trash")),
              (QStringList{u"files/"_s, u"info/"_s}));
+}
+
+void TrashTest::trash_removed_between_runs()
+{
+    // The window keeps one trash for all its Cleanups; a trash folder the
+    // user removed in between is made again.
+    Fixture f;
+    QVERIFY(QDir().mkpath(QString::fromStdString(f.lib() + "/Oak")));
+    write_bytes(f.lib() + "/Oak/first.txt", "1");
+    write_bytes(f.lib() + "/Oak/second.txt", "2");
+    commands::SystemTrash trash;
+    QVERIFY(!trash.move_to_trash(Path::from_native(f.lib() + "/Oak/first.txt")));
+    std::filesystem::remove_all(f.trash());
+    TrashedItem where;
+    const auto error = trash.move_to_trash(Path::from_native(f.lib() + "/Oak/second.txt"), &where);
+    QVERIFY2(!error, qPrintable(error.value_or(QString())));
+    QCOMPARE(read_bytes(f.trash() + "/files/second.txt"), Bytes("2"));
+    QCOMPARE(recorded(where.info), f.lib() + "/Oak/second.txt");
 }
 
 void TrashTest::restore_data()
