@@ -303,8 +303,9 @@ bool run_cleanup(const QString& root_text,
     qint64 errors = 0;
     auto move = [&](const Path& item, bool is_folder) {
         std::optional<QString> error;
+        TrashedItem where;
         try {
-            error = trash.move_to_trash(item);
+            error = trash.move_to_trash(item, &where);
         } catch (const std::exception& e) {
             error = describe(e);
         } catch (...) {
@@ -314,7 +315,13 @@ bool run_cleanup(const QString& root_text,
             report_item(sink, EventKind::CleanupFailed, item, is_folder, *error);
             ++errors;
         } else {
-            report_item(sink, EventKind::CleanupBinned, item, is_folder);
+            engine::Event event;
+            event.kind = EventKind::CleanupBinned;
+            event.path = item;
+            event.is_folder = is_folder;
+            event.trashed = where.file;
+            event.trash_info = where.info;
+            sink(event);
             ++deleted;
         }
     };

@@ -3,6 +3,7 @@
 // The commands behind the action buttons, free of any widget: the main window
 // and tessoran-cli both run them, so both follow one set of rules.
 
+#include "commands/trash.h"
 #include "engine/events.h"
 #include "engine/path.h"
 #include "engine/rename_pass.h"
@@ -110,36 +111,6 @@ bool run_apply(const FormValues& form,
                Prompter& prompter,
                const SelectionQuery& selection,
                const Logger& logger);
-
-// The move-to-trash facility.
-class Trash
-{
-public:
-    virtual ~Trash() = default;
-    virtual bool available() const = 0;
-    // The facility's name and the command that installs it, for the box
-    // shown when it is missing.
-    virtual QString name() const = 0;
-    virtual QString install_command() const = 0;
-    // Moves one item to the desktop's trash; returns the failure's message.
-    virtual std::optional<QString> move_to_trash(const Path& item) = 0;
-};
-
-// The desktop's own trash (freedesktop.org trash on Linux, the Recycle Bin on
-// Windows, the Finder's Trash on macOS). An item counts as moved only when it
-// really is in a trash the desktop restores from.
-class SystemTrash : public Trash
-{
-public:
-    SystemTrash();
-    bool available() const override { return m_available; }
-    QString name() const override;
-    QString install_command() const override;
-    std::optional<QString> move_to_trash(const Path& item) override;
-
-private:
-    bool m_available;
-};
 
 // Cleanup: lists every non-image file and nested folder in the selected
 // variant folders, asks, and moves them to the trash. Returns false when a

@@ -255,7 +255,7 @@ void FaultsAccessTest::cleanup_faults()
     QVERIFY2(in_trash == tree(expected_trash), qPrintable(describe(in_trash)));
     for (const auto& [name, what] : in_trash) {
         if (name.find('/') == Bytes::npos)
-            QVERIFY2(read_file(trash + "/info/" + name + ".trashinfo").find("\nPath=") != Bytes::npos, name.c_str());
+            QVERIFY2(restore_target(trash, name).rfind(root + '/', 0) == 0, name.c_str());
     }
     QCOMPARE(snapshot(scratch / "cwd"), Snapshot());
 }

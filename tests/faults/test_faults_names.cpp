@@ -131,25 +131,30 @@ void FaultsNamesTest::names_not_utf8()
 
 void FaultsNamesTest::cleanup_names_not_utf8()
 {
-    // The trash takes names as text: a name that is not UTF-8 stays where it
-    // is with its line, and its UTF-8 look-alike goes, not the other way round.
+    // The trash takes names as bytes: a name that is not UTF-8 and its UTF-8
+    // look-alike both go, each to an entry the desktop restores to its own
+    // place, byte for byte.
     Scratch scratch;
     const Bytes root = scratch / "lib";
-    make(root, {"Oak/notes\xff.txt", "Oak/notes\xc3\xbf.txt", "Oak/a.png"});
+    make(root, {"Oak/notes\xff.txt", "Oak/notes\xc3\xbf.txt", "Oak/a.png", "Oak/\xe9t\xe9/x.png"});
     make(scratch.path(), {"home/"});
     const Run r = run_cli({"cleanup", root, "--yes"}, with_home(scratch / "home"));
-    QCOMPARE(r.exit_code, 1);
+    QCOMPARE(r.exit_code, 0);
     QVERIFY(has_line(r.out, "[CLEANUP] BIN FILE: " + root + "/Oak/notes\xff.txt"));
     QVERIFY(has_line(r.out, "[BINNED][CLEANUP] " + root + "/Oak/notes\xc3\xbf.txt"));
-    QVERIFY2(has_line(r.out, "[ERROR][CLEANUP] Failed to move '" + root +
-                                 "/Oak/notes\xff.txt' to system bin: the name is not valid UTF-8, so it was left in "
-                                 "place"),
-             r.out.c_str());
-    QVERIFY(has_line(r.out, "[INFO][CLEANUP] Completed. Sent 1 item(s) to the system bin, 1 error(s)."));
-    const Snapshot want = {{"Oak", "D"}, {"Oak/a.png", "F:Oak/a.png"}, {"Oak/notes\xff.txt", "F:Oak/notes\xff.txt"}};
+    QVERIFY2(has_line(r.out, "[BINNED][CLEANUP] " + root + "/Oak/notes\xff.txt"), r.out.c_str());
+    QVERIFY2(has_line(r.out, "[BINNED][CLEANUP] " + root + "/Oak/\xe9t\xe9"), r.out.c_str());
+    QVERIFY(has_line(r.out, "[INFO][CLEANUP] Completed. Sent 3 item(s) to the system bin, 0 error(s)."));
+    const Snapshot want = {{"Oak", "D"}, {"Oak/a.png", "F:Oak/a.png"}};
     QVERIFY2(snapshot(root) == want, qPrintable(describe(snapshot(root))));
-    QCOMPARE(snapshot(scratch / "home/.local/share/Trash/files"),
-             (Snapshot{{"notes\xc3\xbf.txt", "F:Oak/notes\xc3\xbf.txt"}}));
+    const Bytes trash = scratch / "home/.local/share/Trash";
+    QCOMPARE(snapshot(trash + "/files"), (Snapshot{{"notes\xc3\xbf.txt", "F:Oak/notes\xc3\xbf.txt"},
+                                                   {"notes\xff.txt", "F:Oak/notes\xff.txt"},
+                                                   {"\xe9t\xe9", "D"},
+                                                   {"\xe9t\xe9/x.png", "F:Oak/\xe9t\xe9/x.png"}}));
+    QCOMPARE(restore_target(trash, "notes\xff.txt"), root + "/Oak/notes\xff.txt");
+    QCOMPARE(restore_target(trash, "notes\xc3\xbf.txt"), root + "/Oak/notes\xc3\xbf.txt");
+    QCOMPARE(restore_target(trash, "\xe9t\xe9"), root + "/Oak/\xe9t\xe9");
 }
 
 void FaultsNamesTest::order_of_names_not_utf8()
