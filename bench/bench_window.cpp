@@ -72,14 +72,12 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "startup") == 0) {
         // What the program's main does, up to the first frame.
-        if (startup::report_missing_platform(argc, argv))
-            return 1;
-        QApplication app(argc, argv);
-        auto* window = startup::make_main_window(app);
+        const auto app = startup::make_application(argc, argv);
+        auto* window = startup::make_main_window(*app);
         bench::FirstFrame first_frame;
         window->installEventFilter(&first_frame);
         window->show();
-        app.exec();
+        app->exec();
         return 1;
     }
     if (argc != 3 || (std::strcmp(argv[1], "preview") != 0 && std::strcmp(argv[1], "apply") != 0 &&
