@@ -9,6 +9,7 @@
 #include "widgets/tooltip.h"
 
 #include <QAbstractEventDispatcher>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -720,6 +721,9 @@ void TessoranApp::_refresh_subfolder_list()
         if (!was_hidden)
             content->show();
     });
+    // Dropping the group first spares each row's removal from it.
+    delete _subfolder_rows;
+    _subfolder_rows = nullptr;
     clear_layout(_subfolder_list_layout);
     _subfolder_vars.clear();
     // A new list is read from its first row.
@@ -746,6 +750,12 @@ void TessoranApp::_refresh_subfolder_list()
         return;
     }
     _subfolder_vars.reserve(qsizetype(listing.entries.size()));
+    // Unticking a check box that belongs to no group makes Qt look through
+    // all its siblings for a group of its own, so Select None would take
+    // time growing with the square of the rows; a group that lets every row
+    // be ticked on its own answers at once.
+    _subfolder_rows = new QButtonGroup(content);
+    _subfolder_rows->setExclusive(false);
     for (const engine::Entry& entry : listing.entries) {
         auto value = std::make_shared<BoundValue>(true);
         auto* row = new QCheckBox(literal(entry.path.name()), content);
@@ -753,6 +763,7 @@ void TessoranApp::_refresh_subfolder_list()
         // A click ticks the row without taking the focus from the root entry.
         row->setFocusPolicy(Qt::TabFocus);
         value->bind(row);
+        _subfolder_rows->addButton(row);
         stack(_subfolder_list_layout, row, {8, 8, 2, 2}, true);
         _subfolder_vars.append({entry.path.text(), value});
     }

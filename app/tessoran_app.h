@@ -20,6 +20,7 @@
 #include <optional>
 #include <vector>
 
+class QButtonGroup;
 class QCheckBox;
 class QCloseEvent;
 class QFrame;
@@ -168,6 +169,7 @@ private:
     QScrollArea* _main_scroll_frame = nullptr;
     QScrollArea* _subfolder_list_frame = nullptr;
     QVBoxLayout* _subfolder_list_layout = nullptr;
+    QButtonGroup* _subfolder_rows = nullptr; // the rows, none exclusive
     QList<QPointer<QWidget>> _group_mode_widgets;
     std::vector<std::unique_ptr<Tooltip>> _tooltips;
 
