@@ -324,6 +324,10 @@ void TessoranApp::_create_variables()
     base_tokens_left_var = std::make_unique<BoundValue>(QStringLiteral("2"));
     rename_folders_var = std::make_unique<BoundValue>(true);
     rename_files_var = std::make_unique<BoundValue>(true);
+    // The detection mode is the one option remembered between sessions.
+    extended_detection_var = std::make_unique<BoundValue>(state::load_extended_detection());
+    extended_detection_var->set_observer(
+        [this] { state::save_extended_detection(extended_detection_var->truth()); });
 
     _tooltips.clear();
     _subfolder_vars.clear();
@@ -583,7 +587,20 @@ QWidget* TessoranApp::_create_naming_panel(QWidget* parent)
               QStringLiteral("If enabled, texture files inside each subfolder will be renamed to match "
                              "the folder name and map type."));
     row3_layout->addStretch(1);
-    stack(options_column, row3, {8, 8, 4, 8});
+    stack(options_column, row3, {8, 8, 4, 4});
+
+    auto* row4 = make_row(options_frame, QStringLiteral("row4"));
+    auto* row4_layout = row_layout(row4);
+    auto* extended_detection_cb = new QCheckBox(literal(QStringLiteral("Extended map detection")), row4);
+    extended_detection_cb->setObjectName(QStringLiteral("extended_detection_cb"));
+    extended_detection_cb->setFont(base);
+    extended_detection_var->bind(extended_detection_cb);
+    line_up(row4_layout, extended_detection_cb, 0, 20);
+    _add_hint(extended_detection_cb,
+              QStringLiteral("Also recognise map names used by common texture sources: colour, diff, nor_gl, "
+                             "1K/2K tokens, packed ORM/ARM maps\u2026"));
+    row4_layout->addStretch(1);
+    stack(options_column, row4, {8, 8, 4, 8});
     return options_frame;
 }
 
@@ -829,6 +846,7 @@ commands::FormValues TessoranApp::_form_values() const
     form.base_tokens_left = base_tokens_left_var->get();
     form.rename_folders = rename_folders_var->truth();
     form.rename_files = rename_files_var->truth();
+    form.extended_detection = extended_detection_var->truth();
     return form;
 }
 

@@ -70,6 +70,7 @@ public:
     std::unique_ptr<BoundValue> base_tokens_left_var;
     std::unique_ptr<BoundValue> rename_folders_var;
     std::unique_ptr<BoundValue> rename_files_var;
+    std::unique_ptr<BoundValue> extended_detection_var;
 
     // The Log / Preview box.
     LogBox* log_text = nullptr;

@@ -196,7 +196,7 @@ private Q_SLOTS:
                  u"Group & number by existing folder names"_s);
     }
 
-    void hints_on_exactly_seventeen_controls_in_order()
+    void hints_on_exactly_eighteen_controls_in_order()
     {
         auto& w = open_window();
         QStringList hinted;
@@ -205,11 +205,12 @@ private Q_SLOTS:
             QCOMPARE(tip->delay(), 500);
             QVERIFY(!tip->text().isEmpty());
         }
-        QCOMPARE(hinted, (QStringList{u"path_entry"_s, u"browse_btn"_s, u"sub_label"_s, u"mode1_radio"_s,
-                                      u"category_entry"_s, u"subcategory_entry"_s, u"mode2_radio"_s,
-                                      u"remove_entry"_s, u"base_entry"_s, u"start_entry"_s, u"width_entry"_s,
-                                      u"rename_folders_cb"_s, u"rename_files_cb"_s, u"preview_btn"_s,
-                                      u"run_btn"_s, u"cleanup_btn"_s, u"clear_btn"_s}));
+        QCOMPARE(hinted,
+                 (QStringList{u"path_entry"_s, u"browse_btn"_s, u"sub_label"_s, u"mode1_radio"_s,
+                              u"category_entry"_s, u"subcategory_entry"_s, u"mode2_radio"_s,
+                              u"remove_entry"_s, u"base_entry"_s, u"start_entry"_s, u"width_entry"_s,
+                              u"rename_folders_cb"_s, u"rename_files_cb"_s, u"extended_detection_cb"_s,
+                              u"preview_btn"_s, u"run_btn"_s, u"cleanup_btn"_s, u"clear_btn"_s}));
         // Qt's own tooltips stay off: a second hint would cover the first.
         const auto all = w.findChildren<QWidget*>();
         for (const QWidget* widget : all) {
@@ -602,6 +603,41 @@ private Q_SLOTS:
         QCOMPARE(log(), lines(block + block));
         QTest::mouseClick(button(u"clear_btn"_s), Qt::LeftButton);
         QCOMPARE(log(), QString());
+    }
+
+    void extended_detection_is_remembered()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path() + u"/Metal"_s;
+        tests::make_tree(root, {u"Metal012/Metal012_1K-JPG_Color.jpg"_s});
+        const QString settings = QDir::homePath() + u"/.pellucar_tessoran/settings.json"_s;
+        QFile::remove(settings);
+        auto box = [&] { return find<QCheckBox>(u"extended_detection_cb"_s); };
+        auto click_box = [&] {
+            QTest::mouseClick(box(), Qt::LeftButton, {}, QPoint(8, box()->height() / 2));
+        };
+
+        open_window();
+        QCOMPARE(unescape(box()->text()), u"Extended map detection"_s);
+        QVERIFY(!box()->isChecked()); // standard detection by default
+        enter_root(root);
+        QTest::keyClicks(find<QLineEdit>(u"category_entry"_s), u"M"_s);
+        button(u"preview_btn"_s)->click();
+        QVERIFY(log().contains(u"DRY RUN file: 'Metal012_1K-JPG_Color.jpg' -> 'M_01_metallic.jpg'"_s));
+
+        click_box();
+        QVERIFY(box()->isChecked());
+        QTest::mouseClick(button(u"clear_btn"_s), Qt::LeftButton);
+        button(u"preview_btn"_s)->click();
+        QVERIFY(log().contains(u"DRY RUN file: 'Metal012_1K-JPG_Color.jpg' -> 'M_01_basecolor.jpg'"_s));
+
+        // The next window starts with the box as it was left.
+        open_window();
+        QVERIFY(box()->isChecked());
+        click_box();
+        open_window();
+        QVERIFY(!box()->isChecked());
+        QFile::remove(settings);
     }
 
     void apply_asks_first_then_renames_data()
