@@ -774,15 +774,29 @@ void TessoranApp::_refresh_subfolder_list()
     // be ticked on its own answers at once.
     _subfolder_rows = new QButtonGroup(content);
     _subfolder_rows->setExclusive(false);
+    // The rows stand in blocks of their own: a row that repaints walks every
+    // sibling above it, so one flat list of thousands of rows would make
+    // Select All and Select None cost the square of the rows.
+    constexpr int ROWS_PER_BLOCK = 64;
+    QWidget* block = nullptr;
+    QVBoxLayout* block_layout = nullptr;
+    int in_block = ROWS_PER_BLOCK;
     for (const engine::Entry& entry : listing.entries) {
+        if (in_block == ROWS_PER_BLOCK) {
+            block = new QWidget(content);
+            block_layout = column_layout(block);
+            _subfolder_list_layout->addWidget(block);
+            in_block = 0;
+        }
+        ++in_block;
         auto value = std::make_shared<BoundValue>(true);
-        auto* row = new QCheckBox(literal(entry.path.name()), content);
+        auto* row = new QCheckBox(literal(entry.path.name()), block);
         row->setFont(theme::base_font());
         // A click ticks the row without taking the focus from the root entry.
         row->setFocusPolicy(Qt::TabFocus);
         value->bind(row);
         _subfolder_rows->addButton(row);
-        stack(_subfolder_list_layout, row, {8, 8, 2, 2}, true);
+        stack(block_layout, row, {8, 8, 2, 2}, true);
         _subfolder_vars.append({entry.path.text(), value});
     }
 }
