@@ -78,6 +78,14 @@ engine::RenameParameters read_parameters(const FormValues& form)
     return p;
 }
 
+void warn_nothing_selected(Prompter& prompter)
+{
+    prompter.show_warning(QStringLiteral("No subfolders selected"),
+                          QStringLiteral("No subfolders are selected for processing.\n"
+                                         "Use the subfolder list in the Root folder section to choose "
+                                         "which ones to include."));
+}
+
 std::optional<Path> checked_root(const QString& root_text, Prompter& prompter)
 {
     const QString text = root_text.trimmed();
@@ -138,10 +146,7 @@ bool run_renamer(const FormValues& form,
 
     const std::optional<QList<Path>> selected = selection ? selection(*root) : std::nullopt;
     if (selected && selected->isEmpty()) {
-        prompter.show_warning(QStringLiteral("No subfolders selected"),
-                              QStringLiteral("No subfolders are selected for processing.\n"
-                                             "Use the subfolder list in the Root folder section to choose "
-                                             "which ones to include."));
+        warn_nothing_selected(prompter);
         return false;
     }
 

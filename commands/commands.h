@@ -56,6 +56,9 @@ public:
 // gives nothing.
 std::optional<Path> checked_root(const QString& root_text, Prompter& prompter);
 
+// The warning box for a checklist on which nothing is ticked.
+void warn_nothing_selected(Prompter& prompter);
+
 // The current selection of the subfolder checklist: nothing when no selection
 // is in force, else the exact list of ticked subfolders of `root`.
 using SelectionQuery = std::function<std::optional<QList<Path>>(const Path& root)>;

@@ -81,10 +81,7 @@ std::optional<ExplainCounts> run_explain(const QString& root_text,
         return std::nullopt;
     const std::optional<QList<Path>> selected = selection ? selection(*root) : std::nullopt;
     if (selected && selected->isEmpty()) {
-        prompter.show_warning(QStringLiteral("No subfolders selected"),
-                              QStringLiteral("No subfolders are selected for processing.\n"
-                                             "Use the subfolder list in the Root folder section to choose "
-                                             "which ones to include."));
+        warn_nothing_selected(prompter);
         return std::nullopt;
     }
 

@@ -38,4 +38,20 @@ std::optional<QString> restore_from_trash(const TrashedItem& trashed, const Path
     return std::nullopt;
 }
 
+bool SystemTrash::available() const
+{
+    // Built in: an item that no trash can take gets its own error line.
+    return true;
+}
+
+QString SystemTrash::name() const
+{
+    return QStringLiteral("libqt6core6");
+}
+
+QString SystemTrash::install_command() const
+{
+    return QStringLiteral("sudo apt-get install libqt6core6");
+}
+
 } // namespace commands

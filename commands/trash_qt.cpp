@@ -19,21 +19,6 @@ SystemTrash::SystemTrash()
 
 SystemTrash::~SystemTrash() = default;
 
-bool SystemTrash::available() const
-{
-    return true;
-}
-
-QString SystemTrash::name() const
-{
-    return QStringLiteral("libqt6core6");
-}
-
-QString SystemTrash::install_command() const
-{
-    return QStringLiteral("sudo apt-get install libqt6core6");
-}
-
 std::optional<QString> SystemTrash::move_to_trash(const Path& item, TrashedItem* where)
 {
     QFile file(item.text());
