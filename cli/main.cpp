@@ -23,10 +23,14 @@ const char USAGE[] =
     "  tessoran-cli preview ROOT [NAMING OPTIONS] [--select NAME]...\n"
     "  tessoran-cli apply   ROOT [NAMING OPTIONS] [--select NAME]... [--yes]\n"
     "  tessoran-cli cleanup ROOT [--select NAME]... [--yes]\n"
+    "  tessoran-cli undo    ROOT [--yes]\n"
+    "  tessoran-cli history [ROOT]\n"
     "\n"
     "preview  lists what Apply would rename; nothing on disk changes.\n"
     "apply    renames the variant folders of ROOT and the texture images inside them.\n"
     "cleanup  moves non-image files and nested folders inside the variant folders to the trash.\n"
+    "undo     reverses the most recent Apply or Cleanup on ROOT that has not been undone.\n"
+    "history  lists the journaled runs (on ROOT only, when given), newest first.\n"
     "\n"
     "Naming options (read exactly as the main window reads its fields):\n"
     "  --mode category|group     naming mode (also category_subcategory, group_existing); default category\n"
@@ -45,13 +49,15 @@ const char USAGE[] =
     "  -h, --help                show this help\n"
     "\n"
     "Exit status: 0 done without errors; 1 an [ERROR] or [FATAL] line was written;\n"
-    "2 usage error, a check of the form failed, or the question was answered No.\n";
+    "2 usage error, a check of the form failed, the question was answered No, or nothing to undo.\n";
 
 enum class Command
 {
     Preview,
     Apply,
     Cleanup,
+    Undo,
+    History,
 };
 
 struct Options
@@ -122,19 +128,28 @@ Options parse_arguments(const OptionTable& table, QCommandLineParser& parser)
         options.command = Command::Apply;
     else if (command == u"cleanup")
         options.command = Command::Cleanup;
+    else if (command == u"undo")
+        options.command = Command::Undo;
+    else if (command == u"history")
+        options.command = Command::History;
     else
         throw UsageError{QStringLiteral("Unknown command '%1'.").arg(command)};
-    if (positional.size() < 2)
+    if (positional.size() < 2 && options.command != Command::History)
         throw UsageError{QStringLiteral("Missing ROOT.")};
     if (positional.size() > 2)
         throw UsageError{QStringLiteral("Unexpected argument '%1'.").arg(positional.at(2))};
-    options.form.root_dir = positional.at(1);
+    if (positional.size() > 1)
+        options.form.root_dir = positional.at(1);
 
+    const bool renames = options.command == Command::Preview || options.command == Command::Apply;
     for (const QCommandLineOption* option : table.naming()) {
-        if (options.command == Command::Cleanup && parser.isSet(*option))
-            throw UsageError{
-                QStringLiteral("The cleanup command takes no option '--%1'.").arg(option->names().first())};
+        if (!renames && parser.isSet(*option))
+            throw UsageError{QStringLiteral("The %1 command takes no option '--%2'.")
+                                 .arg(command, option->names().first())};
     }
+    if ((options.command == Command::Undo || options.command == Command::History) &&
+        parser.isSet(table.select))
+        throw UsageError{QStringLiteral("The %1 command takes no option '--select'.").arg(command)};
     if (parser.isSet(table.mode)) {
         const QString mode = parser.value(table.mode);
         if (mode == u"category" || mode == engine::MODE_CATEGORY_SUBCATEGORY)
@@ -159,8 +174,9 @@ Options parse_arguments(const OptionTable& table, QCommandLineParser& parser)
     options.selected = parser.values(table.select);
     options.select_given = parser.isSet(table.select);
     if (parser.isSet(table.yes)) {
-        if (options.command == Command::Preview)
-            throw UsageError{QStringLiteral("The preview command asks nothing, so '--yes' does not apply.")};
+        if (options.command == Command::Preview || options.command == Command::History)
+            throw UsageError{
+                QStringLiteral("The %1 command asks nothing, so '--yes' does not apply.").arg(command)};
         options.yes = true;
     }
     return options;
@@ -284,6 +300,13 @@ int main(int argc, char* argv[])
         ran = commands::run_cleanup(options.form.root_dir, prompter, selection, trash, sink);
         break;
     }
+    case Command::Undo:
+        ran = commands::run_undo(options.form.root_dir, prompter, sink) == commands::UndoResult::Ran;
+        break;
+    case Command::History:
+        commands::run_history(options.form.root_dir, sink);
+        ran = true;
+        break;
     }
     std::fflush(stdout);
     if (!ran || prompter.box_shown())

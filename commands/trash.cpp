@@ -7,6 +7,8 @@
 #include <QStorageInfo>
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 #include "commands/commands.h"
 
@@ -121,7 +123,7 @@ QString SystemTrash::install_command() const
     return QStringLiteral("sudo apt-get install libqt6core6");
 }
 
-std::optional<QString> SystemTrash::move_to_trash(const Path& item)
+std::optional<QString> SystemTrash::move_to_trash(const Path& item, TrashedItem* where)
 {
     const QString text = item.text();
 #ifdef TESSORAN_FREEDESKTOP_TRASH
@@ -164,7 +166,40 @@ std::optional<QString> SystemTrash::move_to_trash(const Path& item)
         }
         return QStringLiteral("no trash folder that the desktop can restore from is available");
     }
+    if (where) {
+        const QFileInfo entry(in_trash);
+        where->file = Path(in_trash);
+        where->info = Path(QFileInfo(entry.dir().absolutePath()).absolutePath() + QStringLiteral("/info/") +
+                           entry.fileName() + QStringLiteral(".trashinfo"));
+    }
+#else
+    if (where)
+        where->file = Path(file.fileName());
 #endif
+    return std::nullopt;
+}
+
+std::optional<QString> restore_from_trash(const TrashedItem& trashed, const Path& original)
+{
+    auto name_taken = [](const Path& path) {
+        std::error_code ec;
+        const auto status = std::filesystem::symlink_status(path.native(), ec);
+        return std::filesystem::exists(status) || status.type() == std::filesystem::file_type::unknown;
+    };
+    if (trashed.file.text().isEmpty() || !name_taken(trashed.file))
+        return QStringLiteral("it is no longer in the trash at '") + trashed.file.text() + u'\'';
+    if (name_taken(original))
+        return QStringLiteral("'") + original.text() + QStringLiteral("' already exists");
+    // The no-replace rename is the real check: a name taken at the last moment stays.
+    if (const std::optional<QString> error = engine::rename_no_replace(trashed.file, original))
+        return error;
+    if (!trashed.info.text().isEmpty()) {
+        std::error_code ec;
+        std::filesystem::remove(trashed.info.native(), ec);
+        if (ec)
+            return QStringLiteral("the item is back, but its trash record '") + trashed.info.text() +
+                   QStringLiteral("' could not be removed: ") + engine::error_text(ec.value());
+    }
     return std::nullopt;
 }
 
