@@ -286,6 +286,12 @@ int main(int argc, char* argv[])
         return options.select_given ? commands::selected_subfolders(rows, root) : std::nullopt;
     };
 
+#ifdef TESSORAN_BENCH_NO_JOURNAL
+    // Only the benchmark of the journal's cost builds this, for comparison.
+    const commands::JournalDirectory journal = QString();
+#else
+    const commands::JournalDirectory journal;
+#endif
     TerminalPrompter prompter(options.yes);
     bool ran = false;
     switch (options.command) {
@@ -293,15 +299,15 @@ int main(int argc, char* argv[])
         ran = commands::run_renamer(options.form, false, prompter, selection, sink);
         break;
     case Command::Apply:
-        ran = commands::run_apply(options.form, prompter, selection, sink);
+        ran = commands::run_apply(options.form, prompter, selection, sink, journal);
         break;
     case Command::Cleanup: {
         commands::SystemTrash trash;
-        ran = commands::run_cleanup(options.form.root_dir, prompter, selection, trash, sink);
+        ran = commands::run_cleanup(options.form.root_dir, prompter, selection, trash, sink, journal);
         break;
     }
     case Command::Undo:
-        ran = commands::run_undo(options.form.root_dir, prompter, sink) == commands::UndoResult::Ran;
+        ran = commands::run_undo(options.form.root_dir, prompter, sink, journal) == commands::UndoResult::Ran;
         break;
     case Command::History:
         commands::run_history(options.form.root_dir, sink);

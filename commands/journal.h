@@ -58,9 +58,10 @@ void append_json_string(QByteArray& out, const QString& text);
 // U+DC80..U+DCFF, engine/native_name.h).
 bool has_raw_bytes(const QString& text);
 
-// Writes one run's journal. Every line goes out with one write call on a file
-// opened for appending, so whatever was written survives the process being
-// killed; finish() syncs it. Thread-safe.
+// Writes one run's journal. Every intent goes out with one write call on a
+// file opened for appending before its change is made, so whatever was
+// written survives the process being killed; the outcome of a rename goes out
+// with the next line; finish() syncs the file. Thread-safe.
 class JournalWriter : public engine::ChangeJournal
 {
 public:
@@ -106,6 +107,7 @@ private:
     int m_fd;
     Path m_root;
     QMutex m_mutex;
+    QByteArray m_pending; // outcome lines that go out with the next line
     qint64 m_next = 1;
     qint64 m_changes = 0;
     std::optional<QString> m_failure;

@@ -379,10 +379,10 @@ run_undo(const QString& root_text, Prompter& prompter, const EventSink& sink, co
         if (undoer.stopped)
             break;
         // A reversal an interrupted undo may have made: the disk tells.
-        if (state.reversals.value(change->n, Outcome::Failed) == Outcome::Unknown &&
-            change->kind != Kind::Trash) {
+        if (state.reversals.value(change->n, Outcome::Failed) == Outcome::Unknown) {
             const Path place = place_of(root, *change);
-            if (!name_taken(place.child(change->new_name)) && name_taken(place.child(change->old_name))) {
+            const Path away = change->kind == Kind::Trash ? change->trashed : place.child(change->new_name);
+            if (!away.text().isEmpty() && !name_taken(away) && name_taken(place.child(change->old_name))) {
                 if (writer) {
                     writer->before_reversal(change->n);
                     writer->after_reversal(change->n, std::nullopt);
