@@ -326,6 +326,8 @@ void JournalWriter::after_change(const engine::Event& outcome)
 {
     const bool ok =
         outcome.kind == engine::EventKind::FolderRenamed || outcome.kind == engine::EventKind::FileRenamed;
+    if (!ok)
+        m_failed.fetch_add(1, std::memory_order_relaxed);
     QByteArray line;
     append_ascii(line, "{\"n\":");
     line += QByteArray::number(t_current_change);
@@ -384,6 +386,7 @@ void JournalWriter::after_trash(const engine::Event& outcome)
         }
         line += '}';
     } else {
+        m_failed.fetch_add(1, std::memory_order_relaxed);
         append_ascii(line, ",\"ok\":false,\"error\":");
         append_json_string(line, outcome.text);
         line += '}';
@@ -434,7 +437,8 @@ void JournalWriter::finish()
     if (!m_failure)
         write_line(line);
     close_at_end(m_fd);
-    if (m_changes == 0)
+    // Nothing to undo: every change it announced failed, or there was none.
+    if (m_changes == m_failed.load())
         QFile::remove(m_path);
 
     QDir directory = QFileInfo(m_path).dir();

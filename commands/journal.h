@@ -30,6 +30,7 @@
 #include <QMutex>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -93,8 +94,9 @@ public:
     std::optional<QString> before_reversal(qint64 n);
     void after_reversal(qint64 n, const std::optional<QString>& error);
 
-    // Writes the closing line and syncs the file. A journal that recorded no
-    // change is removed. Then removes all but the JOURNALS_KEPT newest.
+    // Writes the closing line and hands the file to the disk. A journal with
+    // nothing to undo (no change, or only failed ones) is removed. Then removes all but the JOURNALS_KEPT
+    // newest.
     void finish();
 
 private:
@@ -110,6 +112,7 @@ private:
     QByteArray m_pending; // outcome lines that go out with the next line
     qint64 m_next = 1;
     qint64 m_changes = 0;
+    std::atomic<qint64> m_failed = 0; // changes whose outcome was a failure
     std::optional<QString> m_failure;
     bool m_finished = false;
 };

@@ -134,9 +134,14 @@ Run run_killed_after(const QStringList& args, int lines)
     return run;
 }
 
-Run run_cli(const QStringList& args)
+Run run_cli(const QStringList& args, const QString& home = QString())
 {
     QProcess process;
+    if (!home.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"HOME"_s, home);
+        process.setProcessEnvironment(env);
+    }
     process.setStandardInputFile(QProcess::nullDevice());
     process.start(qEnvironmentVariable("TESSORAN_CLI"), args);
     Run run;
@@ -167,6 +172,8 @@ private Q_SLOTS:
     void killed_undo_finished();
     void undo_refuses_what_it_cannot_reverse();
     void history_lists_runs();
+    void no_journal_no_change_data();
+    void no_journal_no_change();
 };
 
 void UndoTest::initTestCase()
@@ -334,6 +341,40 @@ void UndoTest::history_lists_runs()
              lines[1].constData());
     QVERIFY2(lines[2].contains("Apply") && lines[2].contains("2 change(s)") && !lines[2].contains("undone"),
              lines[2].constData());
+}
+
+void UndoTest::no_journal_no_change_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("error");
+    QTest::newRow("apply") << QStringList{u"apply"_s, u"--yes"_s}
+                           << QByteArray(
+                                  "[ERROR] Cannot write the undo journal, so nothing more is changed: ");
+    QTest::newRow("cleanup") << QStringList{u"cleanup"_s, u"--yes"_s}
+                             << QByteArray(
+                                    "[ERROR][CLEANUP] Cannot write the undo journal, so nothing more is "
+                                    "changed: ");
+}
+
+// A journal that cannot be written (here a file stands where its folder
+// should be, which stops root too) stops the run before its first change.
+void UndoTest::no_journal_no_change()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, error);
+    TempDir dir;
+    TempDir home;
+    const fs::path root = QFile::encodeName(dir.path()).toStdString();
+    write_file(root / "oak" / "oak_albedo.jpg", "x");
+    write_file(root / "oak" / "notes.txt", "y");
+    write_file(fs::path(QFile::encodeName(home.path()).toStdString()) / ".pellucar_tessoran" / "journal", "");
+    const Tree before = snapshot(root);
+    args.insert(1, dir.path());
+    const Run run = run_cli(args, home.path());
+    QVERIFY2(run.exit_code == 1, run.out.constData());
+    QVERIFY2(run.out.contains(error), run.out.constData());
+    QVERIFY(!run.out.contains("RENAME") && !run.out.contains("[BINNED]"));
+    QVERIFY(snapshot(root) == before);
 }
 
 QTEST_GUILESS_MAIN(UndoTest)
