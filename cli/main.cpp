@@ -25,11 +25,15 @@ const char USAGE[] =
     "  tessoran-cli apply   ROOT [NAMING OPTIONS] [--select NAME]... [--yes]\n"
     "  tessoran-cli cleanup ROOT [--select NAME]... [--yes]\n"
     "  tessoran-cli explain ROOT [--detection standard|extended] [--select NAME]...\n"
+    "  tessoran-cli undo    ROOT [--yes]\n"
+    "  tessoran-cli history [ROOT]\n"
     "\n"
     "preview  lists what Apply would rename; nothing on disk changes.\n"
     "apply    renames the variant folders of ROOT and the texture images inside them.\n"
     "cleanup  moves non-image files and nested folders inside the variant folders to the trash.\n"
     "explain  tells how the map type of every image is read, and warns of what Apply would skip.\n"
+    "undo     reverses the most recent Apply or Cleanup on ROOT that has not been undone.\n"
+    "history  lists the journaled runs (on ROOT only, when given), newest first.\n"
     "\n"
     "Naming options (read exactly as the main window reads its fields):\n"
     "  --mode category|group     naming mode (also category_subcategory, group_existing); default category\n"
@@ -50,7 +54,8 @@ const char USAGE[] =
     "  -h, --help                show this help\n"
     "\n"
     "Exit status: 0 done without errors; 1 an [ERROR] or [FATAL] line was written (explain:\n"
-    "a warning); 2 usage error, a check of the form failed, or the question was answered No.\n";
+    "a warning); 2 usage error, a check of the form failed, the question was answered No,\n"
+    "or nothing to undo.\n";
 
 enum class Command
 {
@@ -58,6 +63,8 @@ enum class Command
     Apply,
     Cleanup,
     Explain,
+    Undo,
+    History,
 };
 
 struct Options
@@ -172,19 +179,30 @@ Options parse_arguments(const OptionTable& table, QCommandLineParser& parser)
         options.command = Command::Cleanup;
     else if (command == u"explain")
         options.command = Command::Explain;
+    else if (command == u"undo")
+        options.command = Command::Undo;
+    else if (command == u"history")
+        options.command = Command::History;
     else
         throw UsageError{QStringLiteral("Unknown command '%1'.").arg(command)};
-    if (positional.size() < 2)
+    if (positional.size() < 2 && options.command != Command::History)
         throw UsageError{QStringLiteral("Missing ROOT.")};
     if (positional.size() > 2)
         throw UsageError{QStringLiteral("Unexpected argument '%1'.").arg(positional.at(2))};
-    options.form.root_dir = positional.at(1);
+    if (positional.size() > 1)
+        options.form.root_dir = positional.at(1);
 
     QList<const QCommandLineOption*> not_taken;
-    if (options.command == Command::Cleanup)
-        not_taken = table.naming() << &table.detection;
-    else if (options.command == Command::Explain)
-        not_taken = table.naming() << &table.yes;
+    const bool renames = options.command == Command::Preview || options.command == Command::Apply;
+    if (!renames)
+        not_taken = table.naming();
+    if (options.command != Command::Preview && options.command != Command::Apply &&
+        options.command != Command::Explain)
+        not_taken << &table.detection;
+    if (options.command == Command::Explain)
+        not_taken << &table.yes;
+    if (options.command == Command::Undo || options.command == Command::History)
+        not_taken << &table.select;
     for (const QCommandLineOption* option : not_taken) {
         if (parser.isSet(*option))
             throw UsageError{QStringLiteral("The %1 command takes no option '--%2'.")
@@ -221,8 +239,9 @@ Options parse_arguments(const OptionTable& table, QCommandLineParser& parser)
     options.selected = parser.values(table.select);
     options.select_given = parser.isSet(table.select);
     if (parser.isSet(table.yes)) {
-        if (options.command == Command::Preview)
-            throw UsageError{QStringLiteral("The preview command asks nothing, so '--yes' does not apply.")};
+        if (options.command == Command::Preview || options.command == Command::History)
+            throw UsageError{
+                QStringLiteral("The %1 command asks nothing, so '--yes' does not apply.").arg(command)};
         options.yes = true;
     }
     return options;
@@ -344,6 +363,12 @@ int main(int argc, char* argv[])
         return options.select_given ? commands::selected_subfolders(rows, root) : std::nullopt;
     };
 
+#ifdef TESSORAN_BENCH_NO_JOURNAL
+    // Only the benchmark of the journal's cost builds this, for comparison.
+    const commands::JournalDirectory journal = QString();
+#else
+    const commands::JournalDirectory journal;
+#endif
     TerminalPrompter prompter(options.yes);
     bool ran = false;
     switch (options.command) {
@@ -351,11 +376,11 @@ int main(int argc, char* argv[])
         ran = commands::run_renamer(options.form, false, prompter, selection, sink);
         break;
     case Command::Apply:
-        ran = commands::run_apply(options.form, prompter, selection, sink);
+        ran = commands::run_apply(options.form, prompter, selection, sink, journal);
         break;
     case Command::Cleanup: {
         commands::SystemTrash trash;
-        ran = commands::run_cleanup(options.form.root_dir, prompter, selection, trash, sink);
+        ran = commands::run_cleanup(options.form.root_dir, prompter, selection, trash, sink, journal);
         break;
     }
     case Command::Explain: {
@@ -367,6 +392,13 @@ int main(int argc, char* argv[])
         problems = counts && counts->warnings > 0;
         break;
     }
+    case Command::Undo:
+        ran = commands::run_undo(options.form.root_dir, prompter, sink, journal) == commands::UndoResult::Ran;
+        break;
+    case Command::History:
+        commands::run_history(options.form.root_dir, sink);
+        ran = true;
+        break;
     }
     std::fflush(stdout);
     if (!ran || prompter.box_shown())

@@ -84,15 +84,23 @@ QStringList parse_remove_tokens(const QString& text);
 // The root, the selection and whether to apply are the caller's.
 engine::RenameParameters read_parameters(const FormValues& form);
 
+// Where Apply, Cleanup and Undo keep their undo journals: nothing for journal/
+// in the per-user directory; an empty text for no journal at all (only the
+// benchmarks measure a run without one).
+using JournalDirectory = std::optional<QString>;
+
 // Preview (`apply_changes` false) or Apply: checks the form (a failed check
 // shows one box and logs nothing), writes the header, runs the rename pass
 // and writes the closing lines; any failure leaving the pass becomes a
-// "[FATAL]" line. Returns false when a check stopped it.
+// "[FATAL]" line. Returns false when a check stopped it. Apply journals every
+// change first; when the journal cannot be written it changes nothing and
+// says so in an "[ERROR]" line.
 bool run_renamer(const FormValues& form,
                  bool apply_changes,
                  Prompter& prompter,
                  const SelectionQuery& selection,
-                 const EventSink& sink);
+                 const EventSink& sink,
+                 const JournalDirectory& journal = std::nullopt);
 bool run_renamer(const FormValues& form,
                  bool apply_changes,
                  Prompter& prompter,
@@ -109,7 +117,8 @@ inline const QString APPLY_QUESTION_TEXT =
 bool run_apply(const FormValues& form,
                Prompter& prompter,
                const SelectionQuery& selection,
-               const EventSink& sink);
+               const EventSink& sink,
+               const JournalDirectory& journal = std::nullopt);
 bool run_apply(const FormValues& form,
                Prompter& prompter,
                const SelectionQuery& selection,
@@ -117,16 +126,45 @@ bool run_apply(const FormValues& form,
 
 // Cleanup: lists every non-image file and nested folder in the selected
 // variant folders, asks, and moves them to the trash. Returns false when a
-// box stopped it before anything was listed.
+// box stopped it before anything was listed. Every move is journaled first,
+// with where the item went.
 bool run_cleanup(const QString& root_text,
                  Prompter& prompter,
                  const SelectionQuery& selection,
                  Trash& trash,
-                 const EventSink& sink);
+                 const EventSink& sink,
+                 const JournalDirectory& journal = std::nullopt);
 bool run_cleanup(const QString& root_text,
                  Prompter& prompter,
                  const SelectionQuery& selection,
                  Trash& trash,
                  const Logger& logger);
+
+// How an undo ended.
+enum class UndoResult
+{
+    Refused,       // a box stopped it (no root, not a folder)
+    NothingToUndo, // no journaled run on the root is left to undo
+    Declined,      // the answer was not Yes
+    Ran,           // it ran; its events say whether everything came back
+};
+
+inline const QString UNDO_QUESTION_TITLE = QStringLiteral("Undo last run");
+
+// Undo: reverses the most recent journaled Apply or Cleanup on the root that
+// has not been undone, in reverse order, after asking. Never overwrites and
+// never deletes: a change that cannot be reversed gets an "[ERROR][UNDO]"
+// line and stays. Journaled itself, so an interrupted undo finishes when run
+// again.
+UndoResult run_undo(const QString& root_text,
+                    Prompter& prompter,
+                    const EventSink& sink,
+                    const JournalDirectory& journal = std::nullopt);
+
+// The journaled runs, newest first, on `root_text` only when it is not empty:
+// one HistoryEntry event each.
+void run_history(const QString& root_text,
+                 const EventSink& sink,
+                 const JournalDirectory& journal = std::nullopt);
 
 } // namespace commands

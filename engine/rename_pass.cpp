@@ -24,11 +24,12 @@ QString folder_number(qint64 number, int width)
 
 } // namespace
 
-void rename_files_in_folder(const Path& folder,
+bool rename_files_in_folder(const Path& folder,
                             const QString& folder_display_name,
                             bool apply_changes,
                             const EventSink& sink,
-                            Detection detection)
+                            Detection detection,
+                            ChangeJournal* journal)
 {
     // One event serves the whole folder: only its kind and names change.
     Event event;
@@ -49,9 +50,9 @@ void rename_files_in_folder(const Path& folder,
     const OpenFolder open_folder(folder);
     if (open_folder.error()) {
         if (!folder.is_dir())
-            return;
+            return true;
         report(EventKind::FilesUnlistable, QString(), QString(), *open_folder.error());
-        return;
+        return true;
     }
 
     // Extended detection reads each name beside the folder's other images.
@@ -98,12 +99,25 @@ void rename_files_in_folder(const Path& folder,
             report(EventKind::FilePlanned, file_name, new_name);
             continue;
         }
+        if (journal) {
+            event.kind = EventKind::FileRenaming;
+            event.name = file_name;
+            event.new_name = new_name;
+            event.text.clear();
+            if (const auto refused = journal->before_change(event)) {
+                report(EventKind::JournalFailed, file_name, new_name, *refused);
+                return false;
+            }
+        }
         report(EventKind::FileRenaming, file_name, new_name);
-        if (const auto error = open_folder.rename_no_replace(entry, new_name))
-            report(EventKind::FileFailed, file_name, new_name, *error);
-        else
-            report(EventKind::FileRenamed, file_name, new_name);
+        const auto error = open_folder.rename_no_replace(entry, new_name);
+        event.kind = error ? EventKind::FileFailed : EventKind::FileRenamed;
+        event.text = error ? *error : QString();
+        if (journal)
+            journal->after_change(event);
+        sink(event);
     }
+    return true;
 }
 
 void rename_assets(const RenameParameters& p, const EventSink& sink)
@@ -193,6 +207,14 @@ void rename_assets(const RenameParameters& p, const EventSink& sink)
                 folder_display_name = new_name;
             } else {
                 event.kind = EventKind::FolderRenaming;
+                if (p.journal) {
+                    if (const auto refused = p.journal->before_change(event)) {
+                        event.kind = EventKind::JournalFailed;
+                        event.text = *refused;
+                        sink(event);
+                        return;
+                    }
+                }
                 sink(event);
                 if (const auto error = rename_no_replace(folder, target)) {
                     event.kind = EventKind::FolderFailed;
@@ -202,14 +224,18 @@ void rename_assets(const RenameParameters& p, const EventSink& sink)
                     current_folder = target;
                     folder_display_name = new_name;
                 }
+                if (p.journal)
+                    p.journal->after_change(event);
                 sink(event);
             }
             if (!group_mode)
                 ++index;
         }
 
-        if (p.rename_files)
-            rename_files_in_folder(current_folder, folder_display_name, p.apply_changes, sink, p.detection);
+        if (p.rename_files &&
+            !rename_files_in_folder(current_folder, folder_display_name, p.apply_changes, sink, p.detection,
+                                    p.journal))
+            return;
     }
 
     info(QStringLiteral("Processing complete."));

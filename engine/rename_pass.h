@@ -14,6 +14,31 @@ namespace engine {
 inline const QString MODE_CATEGORY_SUBCATEGORY = QStringLiteral("category_subcategory");
 inline const QString MODE_GROUP_EXISTING = QStringLiteral("group_existing");
 
+// Told of every change a pass makes, right before and right after it, on the
+// thread that makes it (the undo journal). The calls come synchronously, in
+// the order the changes are made within one folder; a pass that works on
+// several folders at once calls from several threads, so an implementation
+// must be thread-safe. The pass calls only these two, at its rename points:
+//
+//   if (journal) if (auto refused = journal->before_change(intent)) -> report
+//       EventKind::JournalFailed with *refused, make no more changes, stop;
+//   make the change;
+//   if (journal) journal->after_change(outcome);
+//
+// `intent` is the FolderRenaming/FileRenaming event of the change, `outcome`
+// the FolderRenamed/FileRenamed/FolderFailed/FileFailed event after it.
+class ChangeJournal
+{
+public:
+    virtual ~ChangeJournal() = default;
+    // Records the change about to be made. Returns why it could not be
+    // recorded; then the change must not be made. Once it has refused, it
+    // refuses every later change too.
+    virtual std::optional<QString> before_change(const Event& intent) = 0;
+    // Records how the change went.
+    virtual void after_change(const Event& outcome) = 0;
+};
+
 // Everything a rename pass is told.
 struct RenameParameters
 {
@@ -33,6 +58,8 @@ struct RenameParameters
     std::optional<PathSet> selected_subfolders;
     // How map types are read from the image names.
     Detection detection = Detection::Standard;
+    // Told of every change before and after it is made, when given.
+    ChangeJournal* journal = nullptr;
 };
 
 // Renames the subfolders of the root and the texture images in them, or only
@@ -46,11 +73,13 @@ void rename_assets(const RenameParameters& parameters, const EventSink& sink);
 void rename_assets(const RenameParameters& parameters, const Logger& logger);
 
 // Renames the recognised images in `folder` to
-// "{folder_display_name}_{map type}{suffix}", or reports the plan.
-void rename_files_in_folder(const Path& folder,
+// "{folder_display_name}_{map type}{suffix}", or reports the plan. Returns
+// false when `journal` refused a change, and the pass must stop.
+bool rename_files_in_folder(const Path& folder,
                             const QString& folder_display_name,
                             bool apply_changes,
                             const EventSink& sink,
-                            Detection detection = Detection::Standard);
+                            Detection detection = Detection::Standard,
+                            ChangeJournal* journal = nullptr);
 
 } // namespace engine

@@ -7,7 +7,6 @@
 #include <QTest>
 
 #include <functional>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,7 +62,14 @@ void FaultsTrashTest::trash_data()
         s.trash = s.home + "/data/Trash";
     });
     QTest::newRow("home not writable") << Prepare([](Setup& s) {
-        s.options.unset_env = {"XDG_DATA_HOME"};
+        // The data directory is the usual one below the home, named outright;
+        // the per-user directory, where the undo journal goes, lives in a
+        // home of its own: an unwritable home stops a run before it moves
+        // anything, which the journal tests cover.
+        const Bytes journal_home = s.home.substr(0, s.home.rfind('/')) + "/journal-home";
+        make(journal_home, {".pellucar_tessoran/"});
+        give_to_unprivileged(journal_home);
+        s.options.env = {{"HOME", journal_home}, {"XDG_DATA_HOME", s.home + "/.local/share"}};
         if (running_as_root())
             ::lchown(s.home.c_str(), 0, 0);
         ::chmod(s.home.c_str(), 0555);
@@ -125,7 +131,8 @@ void FaultsTrashTest::trash()
     } else {
         QCOMPARE(r.exit_code, 1);
         for (const Bytes& item : items)
-            QVERIFY2(r.out.find("[ERROR][CLEANUP] Failed to move '" + item + "' to system bin: ") != Bytes::npos,
+            QVERIFY2(r.out.find("[ERROR][CLEANUP] Failed to move '" + item + "' to system bin: ") !=
+                         Bytes::npos,
                      r.out.c_str());
         QVERIFY(has_line(r.out, "[INFO][CLEANUP] Completed. Sent 0 item(s) to the system bin, 2 error(s)."));
         QVERIFY(snapshot(s.lib) == lib_before);
@@ -198,7 +205,8 @@ void FaultsTrashTest::trash_on_another_mount()
     } else {
         QCOMPARE(r.exit_code, 1);
         for (const Bytes& item : items)
-            QVERIFY2(r.out.find("[ERROR][CLEANUP] Failed to move '" + item + "' to system bin: ") != Bytes::npos,
+            QVERIFY2(r.out.find("[ERROR][CLEANUP] Failed to move '" + item + "' to system bin: ") !=
+                         Bytes::npos,
                      r.out.c_str());
         QCOMPARE(snapshot(lib), (Snapshot{{"Oak", "D"},
                                           {"Oak/a.png", "F:Oak/a.png"},
@@ -258,7 +266,8 @@ void FaultsTrashTest::link_into_another_mount_with_a_locked_trash()
 
     QCOMPARE(r.exit_code, 1);
     QVERIFY2(has_line(r.out, "[BINNED][CLEANUP] " + lib + "/Oak/notes.txt"), r.out.c_str());
-    QVERIFY2(r.out.find("[ERROR][CLEANUP] Failed to move '" + lib + "/Oak/elsewhere' to system bin: ") != Bytes::npos,
+    QVERIFY2(r.out.find("[ERROR][CLEANUP] Failed to move '" + lib + "/Oak/elsewhere' to system bin: ") !=
+                 Bytes::npos,
              r.out.c_str());
     QCOMPARE(snapshot(lib), (Snapshot{{"Oak", "D"}, {"Oak/elsewhere", "L:" + other / "target"}}));
     QCOMPARE(snapshot(other.path()), (Snapshot{{"target", "D"}, {"target/t.txt", "F:target/t.txt"}}));
