@@ -183,9 +183,11 @@ const std::string CLI = TESSORAN_CLI_PATH;
 const std::string FLOOR = TESSORAN_FLOOR_PATH;
 #ifdef TESSORAN_WINDOW_BENCH_PATH
 const std::string WINDOW = TESSORAN_WINDOW_BENCH_PATH;
+const std::string STARTUP = TESSORAN_STARTUP_BENCH_PATH;
 const std::string BARE = TESSORAN_BARE_WINDOW_PATH;
 #else
 const std::string WINDOW;
+const std::string STARTUP;
 const std::string BARE;
 #endif
 
@@ -276,7 +278,7 @@ void window_ui(const Options& o)
     for (unsigned r = 0; r < o.startup_runs + 1; ++r) {
         for (int k = 0; k < 2; ++k) {
             const bool main_window = (k + int(r)) % 2 == 0;
-            const std::vector<std::string> args = {main_window ? WINDOW : BARE, "startup"};
+            const std::vector<std::string> args = {main_window ? STARTUP : BARE, "startup"};
             const ChildResult res = run_child(args, true);
             check(res, args, {0});
             const double frame_at = parse_report(res.output)["first_frame_monotonic"];
