@@ -3,6 +3,7 @@
 #include "engine/base_names.h"
 #include "engine/fs/folder.h"
 #include "engine/map_types.h"
+#include "engine/ordered_work.h"
 
 #include <QHash>
 
@@ -22,14 +23,17 @@ QString folder_number(qint64 number, int width)
     return QString::number(number).rightJustified(std::clamp(width, 1, MAX_INDEX_WIDTH), u'0');
 }
 
-} // namespace
-
-void rename_files_in_folder(const Path& folder,
-                            const QString& folder_display_name,
-                            bool apply_changes,
-                            const EventSink& sink)
+// The file pass over one open folder (`folder` is its path, for the events).
+// In Apply the no-replace rename is also the test of the target: only when it
+// fails is the target looked at, and a target that exists then gets the line
+// a test before the rename would have given. So the line of every file is
+// decided after its rename and is the same as when the test came first.
+void rename_files_in(const OpenFolder& open_folder,
+                     const Path& folder,
+                     const QString& folder_display_name,
+                     bool apply_changes,
+                     const EventSink& sink)
 {
-    // One event serves the whole folder: only its kind and names change.
     Event event;
     event.folder = folder;
     auto report = [&](EventKind kind, const QString& name, const QString& new_name = QString(),
@@ -40,18 +44,6 @@ void rename_files_in_folder(const Path& folder,
         event.text = text;
         sink(event);
     };
-
-    // Held open for the whole file pass: every test and rename below is made
-    // by name inside it. Opening it is also the test that it is a folder;
-    // only when it cannot be opened does it matter whether it is no folder
-    // (nothing to do, no line) or a folder that cannot be listed.
-    const OpenFolder open_folder(folder);
-    if (open_folder.error()) {
-        if (!folder.is_dir())
-            return;
-        report(EventKind::FilesUnlistable, QString(), QString(), *open_folder.error());
-        return;
-    }
 
     for (const NamedEntry& entry : open_folder.entries()) {
         if (entry.kind != EntryKind::File)
@@ -77,20 +69,61 @@ void rename_files_in_folder(const Path& folder,
             continue;
         }
         check_name(new_name);
-        if (!same_name(new_name, file_name) && open_folder.exists(new_name)) {
-            report(EventKind::FileTargetExists, file_name, new_name);
-            continue;
-        }
+        const bool same = same_name(new_name, file_name);
         if (!apply_changes) {
-            report(EventKind::FilePlanned, file_name, new_name);
+            if (!same && open_folder.exists(new_name))
+                report(EventKind::FileTargetExists, file_name, new_name);
+            else
+                report(EventKind::FilePlanned, file_name, new_name);
             continue;
         }
-        report(EventKind::FileRenaming, file_name, new_name);
-        if (const auto error = open_folder.rename_no_replace(entry, new_name))
-            report(EventKind::FileFailed, file_name, new_name, *error);
-        else
+        const std::optional<QString> error = open_folder.rename_no_replace(entry, new_name);
+        if (!error) {
+            report(EventKind::FileRenaming, file_name, new_name);
             report(EventKind::FileRenamed, file_name, new_name);
+        } else if (!same && open_folder.exists(new_name)) {
+            report(EventKind::FileTargetExists, file_name, new_name);
+        } else {
+            report(EventKind::FileRenaming, file_name, new_name);
+            report(EventKind::FileFailed, file_name, new_name, *error);
+        }
     }
+}
+
+// True when `name` can stand as a last path component.
+bool valid_name(const QString& name)
+{
+    try {
+        check_name(name);
+        return true;
+    } catch (const InvalidName&) {
+        return false;
+    }
+}
+
+} // namespace
+
+void rename_files_in_folder(const Path& folder,
+                            const QString& folder_display_name,
+                            bool apply_changes,
+                            const EventSink& sink)
+{
+    // Held open for the whole file pass: every test and rename below is made
+    // by name inside it. Opening it is also the test that it is a folder;
+    // only when it cannot be opened does it matter whether it is no folder
+    // (nothing to do, no line) or a folder that cannot be listed.
+    const OpenFolder open_folder(folder);
+    if (open_folder.error()) {
+        if (!folder.is_dir())
+            return;
+        Event event;
+        event.kind = EventKind::FilesUnlistable;
+        event.folder = folder;
+        event.text = *open_folder.error();
+        sink(event);
+        return;
+    }
+    rename_files_in(open_folder, folder, folder_display_name, apply_changes, sink);
 }
 
 void rename_assets(const RenameParameters& p, const EventSink& sink)
@@ -98,23 +131,34 @@ void rename_assets(const RenameParameters& p, const EventSink& sink)
     const Path& root = p.root;
     Event root_event;
     root_event.folder = root;
-    if (!root.is_dir()) {
-        root_event.kind = EventKind::RootMissing;
+    // The root is opened once: every folder-level call below is made
+    // relative to it. Opening it is also the test that it is a folder.
+    const OpenFolder root_folder(root);
+    if (root_folder.error()) {
+        if (!root.is_dir()) {
+            root_event.kind = EventKind::RootMissing;
+        } else {
+            root_event.kind = EventKind::SubfoldersUnlistable;
+            root_event.text = *root_folder.error();
+        }
         sink(root_event);
         return;
     }
-    Listing listing = list_subfolders(root);
-    if (listing.error) {
-        root_event.kind = EventKind::SubfoldersUnlistable;
-        root_event.text = *listing.error;
-        sink(root_event);
-        return;
-    }
-    std::vector<Path> subfolders;
-    subfolders.reserve(listing.entries.size());
-    for (Entry& entry : listing.entries) {
-        if (!p.selected_subfolders || p.selected_subfolders->contains(entry.path))
-            subfolders.push_back(std::move(entry.path));
+    const std::vector<bool> distinct = root_folder.distinct_folders();
+    struct Subfolder
+    {
+        Path path;
+        const NamedEntry* entry;
+        bool distinct;
+    };
+    std::vector<Subfolder> subfolders;
+    for (std::size_t i = 0; i < root_folder.entries().size(); ++i) {
+        const NamedEntry& entry = root_folder.entries()[i];
+        if (entry.kind != EntryKind::Folder)
+            continue;
+        Path path = root.child(entry.native_name);
+        if (!p.selected_subfolders || p.selected_subfolders->contains(path))
+            subfolders.push_back({std::move(path), &entry, distinct[i]});
     }
     auto info = [&](const QString& text) {
         Event event;
@@ -137,66 +181,130 @@ void rename_assets(const RenameParameters& p, const EventSink& sink)
     std::vector<QString> group_bases;
     if (group_mode && p.rename_subfolders) {
         group_bases.reserve(subfolders.size());
-        for (const Path& folder : subfolders) {
-            QString base = derive_group_base_name(folder.name(), p.remove_tokens, p.base_tokens_from_left);
-            group_bases.push_back(base.isEmpty() ? folder.name() : std::move(base));
+        for (const Subfolder& folder : subfolders) {
+            QString base =
+                derive_group_base_name(folder.path.name(), p.remove_tokens, p.base_tokens_from_left);
+            group_bases.push_back(base.isEmpty() ? folder.path.name() : std::move(base));
         }
     }
 
     QHash<QString, qint64> per_base_counters;
     qint64 index = p.start_index;
 
-    for (std::size_t i = 0; i < subfolders.size(); ++i) {
-        const Path& folder = subfolders[i];
-        Path current_folder = folder;
-        QString folder_display_name = folder.name();
+    // Folder renames are made here, one after another, in order; the file
+    // pass of each folder then runs on a worker beside those of the folders
+    // before and after it. That is the serial pass exactly when no two
+    // pieces of work can meet: a folder's file pass changes names inside it
+    // alone, and the folder renames change names in the root alone. So a
+    // folder that may be reached by another name too (a link, a mount, the
+    // root itself) is done when all before it is done, and all after it waits.
+    OrderedWork work(sink, p.workers);
+    try {
+        for (std::size_t i = 0; i < subfolders.size(); ++i) {
+            const Path& folder = subfolders[i].path;
+            const NamedEntry& entry = *subfolders[i].entry;
+            const QString& old_name = entry.name;
+            QString current_name = old_name;
+            Path current_folder = folder;
+            QString folder_display_name = old_name;
 
-        if (p.rename_subfolders) {
-            const QString old_name = folder.name();
-            QString base;
-            qint64 number;
-            if (group_mode) {
-                base = group_bases[i];
-                const auto counter = per_base_counters.constFind(base);
-                number = counter == per_base_counters.cend() ? p.start_index : *counter;
-                per_base_counters.insert(base, number + 1);
-            } else {
-                base = compute_base_name(p.category, p.subcategory, old_name);
-                number = index;
-            }
-            const QString new_name = base + u'_' + folder_number(number, p.index_width);
-            const Path target = folder.with_name(new_name);
-
-            Event event;
-            event.folder = root;
-            event.name = old_name;
-            event.new_name = new_name;
-            if (target != folder && target.exists()) {
-                event.kind = EventKind::FolderTargetExists;
-                sink(event);
-            } else if (!p.apply_changes || target == folder) {
-                event.kind = p.apply_changes ? EventKind::FolderRenaming : EventKind::FolderPlanned;
-                sink(event);
-                folder_display_name = new_name;
-            } else {
-                event.kind = EventKind::FolderRenaming;
-                sink(event);
-                if (const auto error = rename_no_replace(folder, target)) {
-                    event.kind = EventKind::FolderFailed;
-                    event.text = *error;
+            std::optional<QString> new_name;
+            if (p.rename_subfolders) {
+                QString base;
+                qint64 number;
+                if (group_mode) {
+                    base = group_bases[i];
+                    const auto counter = per_base_counters.constFind(base);
+                    number = counter == per_base_counters.cend() ? p.start_index : *counter;
+                    per_base_counters.insert(base, number + 1);
                 } else {
-                    event.kind = EventKind::FolderRenamed;
-                    current_folder = target;
-                    folder_display_name = new_name;
+                    base = compute_base_name(p.category, p.subcategory, old_name);
+                    number = index;
+                    ++index;
                 }
-                sink(event);
+                new_name = base + u'_' + folder_number(number, p.index_width);
+                // An invalid name stops the pass here, after all before it.
+                check_name(*new_name);
             }
-            if (!group_mode)
-                ++index;
-        }
 
-        if (p.rename_files)
-            rename_files_in_folder(current_folder, folder_display_name, p.apply_changes, sink);
+            // The file names are the display name plus a map type and a listed
+            // suffix: they are valid whenever the display name is, so the
+            // file pass of a folder with a valid name cannot throw.
+            const bool in_order =
+                !work.overlapped() || !subfolders[i].distinct || !valid_name(new_name ? *new_name : old_name);
+            if (in_order)
+                work.deliver_all();
+            const std::size_t piece = work.add();
+            std::vector<Event>& events = work.events(piece);
+
+            if (new_name) {
+                Event event;
+                event.folder = root;
+                event.name = old_name;
+                event.new_name = *new_name;
+                if (same_name(*new_name, old_name)) {
+                    event.kind = p.apply_changes ? EventKind::FolderRenaming : EventKind::FolderPlanned;
+                    events.push_back(event);
+                    folder_display_name = *new_name;
+                } else if (!p.apply_changes) {
+                    event.kind = root_folder.exists(*new_name) ? EventKind::FolderTargetExists
+                                                               : EventKind::FolderPlanned;
+                    events.push_back(event);
+                    if (event.kind == EventKind::FolderPlanned)
+                        folder_display_name = *new_name;
+                } else if (const auto error = root_folder.rename_no_replace(entry, *new_name)) {
+                    // The rename is the target test: a target that exists now
+                    // gets the line a test before the rename would have given.
+                    if (root_folder.exists(*new_name)) {
+                        event.kind = EventKind::FolderTargetExists;
+                        events.push_back(event);
+                    } else {
+                        event.kind = EventKind::FolderRenaming;
+                        events.push_back(event);
+                        event.kind = EventKind::FolderFailed;
+                        event.text = *error;
+                        events.push_back(event);
+                    }
+                } else {
+                    event.kind = EventKind::FolderRenaming;
+                    events.push_back(event);
+                    event.kind = EventKind::FolderRenamed;
+                    events.push_back(event);
+                    current_name = *new_name;
+                    current_folder = folder.with_name(*new_name);
+                    folder_display_name = *new_name;
+                }
+            }
+
+            if (!p.rename_files) {
+                work.finish(piece);
+                continue;
+            }
+            work.start(piece, [&root_folder, current_name, current_folder, folder_display_name,
+                               apply = p.apply_changes](const EventSink& out) {
+                const OpenFolder open_folder(root_folder, current_name);
+                if (open_folder.error()) {
+                    if (!root_folder.is_dir(current_name))
+                        return;
+                    Event event;
+                    event.kind = EventKind::FilesUnlistable;
+                    event.folder = current_folder;
+                    event.text = *open_folder.error();
+                    out(event);
+                    return;
+                }
+                rename_files_in(open_folder, current_folder, folder_display_name, apply, out);
+            });
+            if (in_order)
+                work.deliver_all();
+            else
+                work.deliver_ready();
+        }
+        work.deliver_all();
+    } catch (...) {
+        // What came before the failure is reported as in a serial pass.
+        work.deliver_all();
+        throw;
     }
 
     info(QStringLiteral("Processing complete."));

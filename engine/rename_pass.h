@@ -13,6 +13,11 @@ namespace engine {
 inline const QString MODE_CATEGORY_SUBCATEGORY = QStringLiteral("category_subcategory");
 inline const QString MODE_GROUP_EXISTING = QStringLiteral("group_existing");
 
+// The workers a pass keeps busy by default: enough to keep a share's round
+// trips overlapped (measured in bench/README.md), few enough to cost nothing
+// on a local disk.
+constexpr int DEFAULT_WORKERS = 16;
+
 // Everything a rename pass is told.
 struct RenameParameters
 {
@@ -30,11 +35,17 @@ struct RenameParameters
     std::optional<int> base_tokens_from_left;
     // Only these subfolders of the root, when given.
     std::optional<PathSet> selected_subfolders;
+    // The file passes of this many folders run side by side; 1 runs the whole
+    // pass on the caller's thread. Either way the events, the renames and
+    // their outcome are those of a pass that does one folder after another.
+    int workers = DEFAULT_WORKERS;
 };
 
 // Renames the subfolders of the root and the texture images in them, or only
 // reports the plan when `apply_changes` is false. Every step and every failure
 // is one event; a missing or unlistable root ends the pass after its event.
+// The sink is called on the caller's thread only, in the order of a pass
+// that does one folder after another, as each folder's work completes.
 // Throws InvalidName when a new folder name cannot form a path (a separator
 // typed into the category or subcategory).
 void rename_assets(const RenameParameters& parameters, const EventSink& sink);
