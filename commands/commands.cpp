@@ -274,7 +274,7 @@ bool run_cleanup(const QString& root_text,
         sink(event);
     };
     {
-        engine::OrderedWork scan(collect, engine::DEFAULT_WORKERS);
+        engine::OrderedWork scan(collect, engine::on_remote_file_system(*root) ? engine::DEFAULT_WORKERS : 1);
         for (const Path& variant : variant_folders) {
             scan.start(scan.add(), [&variant](const EventSink& out) {
                 engine::Listing contents = engine::list_folder(variant);

@@ -198,7 +198,7 @@ void rename_assets(const RenameParameters& p, const EventSink& sink)
     // alone, and the folder renames change names in the root alone. So a
     // folder that may be reached by another name too (a link, a mount, the
     // root itself) is done when all before it is done, and all after it waits.
-    OrderedWork work(sink, p.workers);
+    OrderedWork work(sink, p.workers > 0 ? p.workers : (root_folder.remote() ? DEFAULT_WORKERS : 1));
     try {
         for (std::size_t i = 0; i < subfolders.size(); ++i) {
             const Path& folder = subfolders[i].path;

@@ -13,9 +13,9 @@ namespace engine {
 inline const QString MODE_CATEGORY_SUBCATEGORY = QStringLiteral("category_subcategory");
 inline const QString MODE_GROUP_EXISTING = QStringLiteral("group_existing");
 
-// The workers a pass keeps busy by default: enough to keep a share's round
-// trips overlapped (measured in bench/README.md), few enough to cost nothing
-// on a local disk.
+// The workers a pass keeps busy on a share: enough to keep its round trips
+// overlapped (measured in bench/README.md). On a local disk, where a call
+// costs microseconds, handing work to threads costs more than it saves.
 constexpr int DEFAULT_WORKERS = 16;
 
 // Everything a rename pass is told.
@@ -36,9 +36,11 @@ struct RenameParameters
     // Only these subfolders of the root, when given.
     std::optional<PathSet> selected_subfolders;
     // The file passes of this many folders run side by side; 1 runs the whole
-    // pass on the caller's thread. Either way the events, the renames and
-    // their outcome are those of a pass that does one folder after another.
-    int workers = DEFAULT_WORKERS;
+    // pass on the caller's thread; 0 chooses: DEFAULT_WORKERS where the root
+    // lies on a share (OpenFolder::remote()), else 1. Either way the events,
+    // the renames and their outcome are those of a pass that does one folder
+    // after another.
+    int workers = 0;
 };
 
 // Renames the subfolders of the root and the texture images in them, or only

@@ -95,6 +95,11 @@ public:
     // where the system cannot tell.
     std::vector<bool> distinct_folders() const;
 
+    // True when the folder lies on a file system whose every call is a round
+    // trip to another machine or process (a network share, FUSE): there work
+    // pays to overlap. False on local disks and where the system cannot tell.
+    bool remote() const;
+
     const Path& path() const { return m_folder; }
 
 private:
@@ -112,6 +117,9 @@ private:
 // appears at the last moment, is never replaced. Returns the system's error
 // text on failure.
 std::optional<QString> rename_no_replace(const Path& from, const Path& to);
+
+// OpenFolder::remote() for the folder at `folder`.
+bool on_remote_file_system(const Path& folder);
 
 // The system's description of an error number.
 QString error_text(int error_number);

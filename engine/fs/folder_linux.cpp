@@ -91,32 +91,35 @@ OpenFolder::OpenFolder(const OpenFolder& parent, const QString& name)
     sort();
 }
 
-std::vector<bool> OpenFolder::distinct_folders() const
-{
-    std::vector<bool> distinct(m_entries.size(), false);
-    if (m_fd < 0)
-        return distinct;
+namespace {
 
-    // Where this folder is, as the kernel names it (no lookup on any share),
-    // and the names of its entries that something is mounted on: a bind
-    // mount can make one folder appear under two names with no link.
+// Where the folder open as `fd` is, as the kernel names it (no lookup on any
+// share), with a '/' at the end; empty when /proc cannot tell.
+std::string folder_location(int fd)
+{
     char proc_path[64];
-    std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", m_fd);
+    std::snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd);
     char here[PATH_MAX + 1];
-    const ssize_t here_length = readlink(proc_path, here, PATH_MAX);
-    if (here_length <= 0 || here[0] != '/')
-        return distinct;
-    std::string prefix(here, std::size_t(here_length));
-    if (prefix.back() != '/')
-        prefix += '/';
-    std::set<std::string> mounted;
+    const ssize_t length = readlink(proc_path, here, PATH_MAX);
+    if (length <= 0 || here[0] != '/')
+        return {};
+    std::string location(here, std::size_t(length));
+    if (location.back() != '/')
+        location += '/';
+    return location;
+}
+
+// Every line of /proc/self/mountinfo as (mount point, file system type).
+std::optional<std::vector<std::pair<std::string, std::string>>> mounts()
+{
     FILE* mountinfo = std::fopen("/proc/self/mountinfo", "re");
     if (!mountinfo)
-        return distinct;
+        return std::nullopt;
+    std::vector<std::pair<std::string, std::string>> all;
     char* line = nullptr;
     std::size_t capacity = 0;
     while (getline(&line, &capacity, mountinfo) > 0) {
-        // ID PARENT MAJOR:MINOR ROOT MOUNT_POINT ...
+        // ID PARENT MAJOR:MINOR ROOT MOUNT_POINT OPTIONS [TAGS...] - TYPE SOURCE ...
         const char* field = line;
         for (int i = 0; i < 4 && field; ++i) {
             field = std::strchr(field, ' ');
@@ -126,16 +129,82 @@ std::vector<bool> OpenFolder::distinct_folders() const
         if (!field)
             continue;
         const char* end = std::strchr(field, ' ');
-        const std::string mount_point =
+        std::string mount_point =
             unescape_mount_path(field, end ? std::size_t(end - field) : std::strlen(field));
+        std::string type;
+        if (const char* dash = std::strstr(field, " - ")) {
+            const char* type_end = std::strchr(dash + 3, ' ');
+            type.assign(dash + 3, type_end ? std::size_t(type_end - dash - 3) : std::strlen(dash + 3));
+        }
+        all.emplace_back(std::move(mount_point), std::move(type));
+    }
+    std::free(line);
+    std::fclose(mountinfo);
+    return all;
+}
+
+bool remote_folder(int fd)
+{
+    const std::string here = folder_location(fd);
+    const auto all = mounts();
+    if (here.empty() || !all)
+        return false;
+    // The file system the folder is on: the deepest mount point above it.
+    std::size_t best = 0;
+    std::string type;
+    for (const auto& [mount_point, mount_type] : *all) {
+        const std::string prefix = mount_point.back() == '/' ? mount_point : mount_point + '/';
+        if (prefix.size() >= best && here.compare(0, prefix.size(), prefix) == 0) {
+            best = prefix.size();
+            type = mount_type;
+        }
+    }
+    static const char* const REMOTE[] = {"nfs",    "nfs4", "cifs",      "smb3",     "smbfs",
+                                         "9p",     "ceph", "glusterfs", "afs",      "ncpfs",
+                                         "lustre", "gpfs", "beegfs",    "orangefs", "coda"};
+    for (const char* remote : REMOTE) {
+        if (type == remote)
+            return true;
+    }
+    return type == "fuse" || type == "fuseblk" || type.rfind("fuse.", 0) == 0;
+}
+
+} // namespace
+
+bool OpenFolder::remote() const
+{
+    return m_fd >= 0 && remote_folder(m_fd);
+}
+
+bool on_remote_file_system(const Path& folder)
+{
+    const int fd = open(folder.native().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool remote = remote_folder(fd);
+    close(fd);
+    return remote;
+}
+
+std::vector<bool> OpenFolder::distinct_folders() const
+{
+    std::vector<bool> distinct(m_entries.size(), false);
+    if (m_fd < 0)
+        return distinct;
+
+    // The names of entries that something is mounted on: a bind mount can
+    // make one folder appear under two names with no link.
+    const std::string prefix = folder_location(m_fd);
+    const auto all = mounts();
+    if (prefix.empty() || !all)
+        return distinct;
+    std::set<std::string> mounted;
+    for (const auto& [mount_point, type] : *all) {
         if (mount_point.size() > prefix.size() && mount_point.compare(0, prefix.size(), prefix) == 0 &&
             mount_point.find('/', prefix.size()) == std::string::npos)
             mounted.insert(mount_point.substr(prefix.size()));
     }
-    std::free(line);
-    std::fclose(mountinfo);
 
-    // The folder's own inode number as the kernel holds it: no round trip.
     struct statx self;
     if (statx(m_fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_INO, &self) != 0)
         return distinct;

@@ -35,6 +35,17 @@ std::vector<bool> OpenFolder::distinct_folders() const
     return std::vector<bool>(m_entries.size(), false);
 }
 
+// Not told here: every pass runs as on a local disk.
+bool OpenFolder::remote() const
+{
+    return false;
+}
+
+bool on_remote_file_system(const Path&)
+{
+    return false;
+}
+
 OpenFolder::OpenFolder(const Path& folder)
     : m_folder(folder)
 {
