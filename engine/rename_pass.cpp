@@ -90,6 +90,30 @@ void rename_files_in(const OpenFolder& open_folder,
     }
 }
 
+// The file pass in the entry `name` of the root, opened relative to it.
+void rename_files_at(const OpenFolder& root_folder,
+                     const QString& name,
+                     const Path& folder,
+                     const QString& folder_display_name,
+                     bool apply_changes,
+                     const EventSink& sink)
+{
+    const OpenFolder open_folder(root_folder, name);
+    if (open_folder.error()) {
+        // Not opened: no folder (nothing to do, no line), or a folder that
+        // cannot be listed.
+        if (!root_folder.is_dir(name))
+            return;
+        Event event;
+        event.kind = EventKind::FilesUnlistable;
+        event.folder = folder;
+        event.text = *open_folder.error();
+        sink(event);
+        return;
+    }
+    rename_files_in(open_folder, folder, folder_display_name, apply_changes, sink);
+}
+
 // True when `name` can stand as a last path component.
 bool valid_name(const QString& name)
 {
@@ -230,12 +254,21 @@ void rename_assets(const RenameParameters& p, const EventSink& sink)
             // The file names are the display name plus a map type and a listed
             // suffix: they are valid whenever the display name is, so the
             // file pass of a folder with a valid name cannot throw.
+            const bool overlapped = work.overlapped();
             const bool in_order =
-                !work.overlapped() || !subfolders[i].distinct || !valid_name(new_name ? *new_name : old_name);
+                !overlapped || !subfolders[i].distinct || !valid_name(new_name ? *new_name : old_name);
             if (in_order)
                 work.deliver_all();
-            const std::size_t piece = work.add();
-            std::vector<Event>& events = work.events(piece);
+            // Overlapped, the folder's events wait in its piece of the work;
+            // in the serial pass they go straight to the sink.
+            const std::size_t piece = overlapped ? work.add() : 0;
+            std::vector<Event>* buffer = overlapped ? &work.events(piece) : nullptr;
+            auto emit = [&](const Event& e) {
+                if (buffer)
+                    buffer->push_back(e);
+                else
+                    sink(e);
+            };
 
             if (new_name) {
                 Event event;
@@ -244,12 +277,12 @@ void rename_assets(const RenameParameters& p, const EventSink& sink)
                 event.new_name = *new_name;
                 if (same_name(*new_name, old_name)) {
                     event.kind = p.apply_changes ? EventKind::FolderRenaming : EventKind::FolderPlanned;
-                    events.push_back(event);
+                    emit(event);
                     folder_display_name = *new_name;
                 } else if (!p.apply_changes) {
                     event.kind = root_folder.exists(*new_name) ? EventKind::FolderTargetExists
                                                                : EventKind::FolderPlanned;
-                    events.push_back(event);
+                    emit(event);
                     if (event.kind == EventKind::FolderPlanned)
                         folder_display_name = *new_name;
                 } else if (const auto error = root_folder.rename_no_replace(entry, *new_name)) {
@@ -257,43 +290,38 @@ void rename_assets(const RenameParameters& p, const EventSink& sink)
                     // gets the line a test before the rename would have given.
                     if (root_folder.exists(*new_name)) {
                         event.kind = EventKind::FolderTargetExists;
-                        events.push_back(event);
+                        emit(event);
                     } else {
                         event.kind = EventKind::FolderRenaming;
-                        events.push_back(event);
+                        emit(event);
                         event.kind = EventKind::FolderFailed;
                         event.text = *error;
-                        events.push_back(event);
+                        emit(event);
                     }
                 } else {
                     event.kind = EventKind::FolderRenaming;
-                    events.push_back(event);
+                    emit(event);
                     event.kind = EventKind::FolderRenamed;
-                    events.push_back(event);
+                    emit(event);
                     current_name = *new_name;
                     current_folder = folder.with_name(*new_name);
                     folder_display_name = *new_name;
                 }
             }
 
+            if (!overlapped) {
+                if (p.rename_files)
+                    rename_files_at(root_folder, current_name, current_folder, folder_display_name,
+                                    p.apply_changes, sink);
+                continue;
+            }
             if (!p.rename_files) {
                 work.finish(piece);
                 continue;
             }
             work.start(piece, [&root_folder, current_name, current_folder, folder_display_name,
                                apply = p.apply_changes](const EventSink& out) {
-                const OpenFolder open_folder(root_folder, current_name);
-                if (open_folder.error()) {
-                    if (!root_folder.is_dir(current_name))
-                        return;
-                    Event event;
-                    event.kind = EventKind::FilesUnlistable;
-                    event.folder = current_folder;
-                    event.text = *open_folder.error();
-                    out(event);
-                    return;
-                }
-                rename_files_in(open_folder, current_folder, folder_display_name, apply, out);
+                rename_files_at(root_folder, current_name, current_folder, folder_display_name, apply, out);
             });
             if (in_order)
                 work.deliver_all();
