@@ -266,13 +266,23 @@ std::string replace_all(std::string text, const std::string& from, const std::st
     return text;
 }
 
-std::vector<std::string> cli_command(const std::string& command, const std::string& root)
+// A second tessoran-cli to run side by side with this tree's (--baseline);
+// its rows are named "base:" and the command.
+std::string g_baseline;
+const std::string BASE = "base:";
+
+std::vector<std::string> cli_command(std::string command, const std::string& root)
 {
+    std::string cli = CLI;
+    if (command.rfind(BASE, 0) == 0) {
+        cli = g_baseline;
+        command = command.substr(BASE.size());
+    }
     if (command == "preview")
-        return {CLI, "preview", root, "--mode", "group"};
+        return {cli, "preview", root, "--mode", "group"};
     if (command == "apply")
-        return {CLI, "apply", root, "--mode", "group", "--yes"};
-    return {CLI, "cleanup", root, "--yes"};
+        return {cli, "apply", root, "--mode", "group", "--yes"};
+    return {cli, "cleanup", root, "--yes"};
 }
 
 struct Cell
@@ -332,6 +342,8 @@ int main(int argc, char** argv)
             seed = std::stoull(value());
         else if (arg == "--commands")
             commands = split(value());
+        else if (arg == "--baseline")
+            g_baseline = value();
         else {
             std::fprintf(stderr, "tessoran_bench_share: unknown argument %s\n", arg.c_str());
             return 2;
@@ -342,6 +354,20 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "tessoran_bench_share: unknown command %s\n", c.c_str());
             return 2;
         }
+    }
+
+    if (!g_baseline.empty()) {
+        if (access(g_baseline.c_str(), X_OK) != 0) {
+            std::fprintf(stderr, "tessoran_bench_share: %s cannot be run\n", g_baseline.c_str());
+            return 2;
+        }
+        // Each command of the baseline right after this tree's, in turn.
+        std::vector<std::string> both;
+        for (const std::string& c : commands) {
+            both.push_back(c);
+            both.push_back(BASE + c);
+        }
+        commands = both;
     }
 
     // FUSE where it can work, or a clear skip.
@@ -445,6 +471,13 @@ int main(int argc, char** argv)
                     here != there)
                     die("the " + command + " log through the mount differs from the local disk's: compare " +
                         out + " with " + work + "/out/" + command + "-0.log");
+                // The baseline must write exactly what this tree's program writes.
+                if (command.rfind(BASE, 0) == 0) {
+                    const std::string ours =
+                        work + "/out/" + command.substr(BASE.size()) + "-" + std::to_string(v) + ".log";
+                    if (access(ours.c_str(), F_OK) == 0 && read_file(ours) != read_file(out))
+                        die("the baseline's " + command + " log differs: compare " + out + " with " + ours);
+                }
 
                 Cell& cell = cells[command][v];
                 cell.seconds.push_back(result.seconds);
@@ -485,6 +518,23 @@ int main(int argc, char** argv)
         std::printf("\n");
     }
 
+    if (!g_baseline.empty()) {
+        std::printf("\nbaseline %s, side by side: its time / this tree's time\n", g_baseline.c_str());
+        std::printf("%-8s | %10s", "command", "local disk");
+        for (const unsigned long d : delays)
+            std::printf(" | %6.2f ms", double(d) / 1000);
+        std::printf("\n");
+        for (const std::string& command : commands) {
+            if (command.rfind(BASE, 0) == 0)
+                continue;
+            std::printf("%-8s", command.c_str());
+            for (std::size_t v = 0; v < variants; ++v)
+                std::printf(" | %8.2f x",
+                            median(cells[BASE + command][v].seconds) / median(cells[command][v].seconds));
+            std::printf("\n");
+        }
+    }
+
     std::printf("\ncalls the file system received per image file (%.0f files), and what they cost serially\n",
                 files);
     for (const std::string& command : commands) {
@@ -496,7 +546,7 @@ int main(int argc, char** argv)
             const double slept = calls.count("delay_ns_total") ? calls.at("delay_ns_total") * 1e-9 : 0;
             std::printf("%-8s %5.2f ms: %6.0f calls, %5.2f per file", command.c_str(), delay_s * 1e3, total,
                         total / files);
-            if (command == "cleanup")
+            if (command.find("cleanup") != std::string::npos)
                 std::printf(", %.2f per item moved", total / clutter);
             if (row[v].total_max != row[v].total_min)
                 std::printf(" (%.0f to %.0f over the runs)", row[v].total_min, row[v].total_max);

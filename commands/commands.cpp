@@ -3,6 +3,7 @@
 #include "engine/base_names.h"
 #include "engine/fs/folder.h"
 #include "engine/map_types.h"
+#include "engine/ordered_work.h"
 
 #include <exception>
 #include <limits>
@@ -325,25 +326,39 @@ bool run_cleanup(const QString& root_text,
     report(sink, EventKind::Text, QStringLiteral("=== CLEANUP PREVIEW ==="));
     report(sink, EventKind::Text, QStringLiteral("Root folder: ") + root->text());
 
+    // The variant folders are listed side by side (on a share every listing
+    // is a round trip or more); their lines come out in the folders' order,
+    // and the candidates are taken from the lines as they come out. Nothing
+    // changes on disk while the scan runs, so the order of the listings
+    // cannot change what they find.
     std::vector<Path> file_candidates;
     std::vector<Path> folder_candidates;
-    for (const Path& variant : variant_folders) {
-        engine::Listing contents = engine::list_folder(variant);
-        if (contents.error) {
-            report_item(sink, EventKind::CleanupContentsUnlistable, variant, true, *contents.error);
-            continue;
+    const EventSink collect = [&](const engine::Event& event) {
+        if (event.kind == EventKind::CleanupListed)
+            (event.is_folder ? folder_candidates : file_candidates).push_back(event.path);
+        sink(event);
+    };
+    {
+        engine::OrderedWork scan(collect, engine::on_remote_file_system(*root) ? engine::DEFAULT_WORKERS : 1);
+        for (const Path& variant : variant_folders) {
+            scan.start(scan.add(), [&variant](const EventSink& out) {
+                engine::Listing contents = engine::list_folder(variant);
+                if (contents.error) {
+                    report_item(out, EventKind::CleanupContentsUnlistable, variant, true, *contents.error);
+                    return;
+                }
+                for (engine::Entry& entry : contents.entries) {
+                    if (entry.kind == engine::EntryKind::File) {
+                        if (!engine::is_image_suffix(entry.path.suffix()))
+                            report_item(out, EventKind::CleanupListed, entry.path, false);
+                    } else if (entry.kind == engine::EntryKind::Folder) {
+                        report_item(out, EventKind::CleanupListed, entry.path, true);
+                    }
+                }
+            });
+            scan.deliver_ready();
         }
-        for (engine::Entry& entry : contents.entries) {
-            if (entry.kind == engine::EntryKind::File) {
-                if (engine::is_image_suffix(entry.path.suffix()))
-                    continue;
-                report_item(sink, EventKind::CleanupListed, entry.path, false);
-                file_candidates.push_back(std::move(entry.path));
-            } else if (entry.kind == engine::EntryKind::Folder) {
-                report_item(sink, EventKind::CleanupListed, entry.path, true);
-                folder_candidates.push_back(std::move(entry.path));
-            }
-        }
+        scan.deliver_all();
     }
 
     if (file_candidates.empty() && folder_candidates.empty()) {

@@ -3,10 +3,12 @@
 #include "engine/base_names.h"
 #include "engine/fs/folder.h"
 #include "engine/map_types.h"
+#include "engine/ordered_work.h"
 
 #include <QHash>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace engine {
@@ -22,16 +24,21 @@ QString folder_number(qint64 number, int width)
     return QString::number(number).rightJustified(std::clamp(width, 1, MAX_INDEX_WIDTH), u'0');
 }
 
-} // namespace
-
-bool rename_files_in_folder(const Path& folder,
-                            const QString& folder_display_name,
-                            bool apply_changes,
-                            const EventSink& sink,
-                            Detection detection,
-                            ChangeJournal* journal)
+// The file pass over one open folder (`folder` is its path, for the events).
+// In Apply the no-replace rename is also the test of the target: only when it
+// fails is the target looked at, and a target that exists then gets the line
+// a test before the rename would have given. So the line of every file is
+// decided after its rename and is the same as when the test came first.
+// Returns false when the journal refused a change: then nothing more may be
+// changed.
+bool rename_files_in(const OpenFolder& open_folder,
+                     const Path& folder,
+                     const QString& folder_display_name,
+                     bool apply_changes,
+                     const EventSink& sink,
+                     Detection detection,
+                     ChangeJournal* journal)
 {
-    // One event serves the whole folder: only its kind and names change.
     Event event;
     event.folder = folder;
     auto report = [&](EventKind kind, const QString& name, const QString& new_name = QString(),
@@ -42,18 +49,6 @@ bool rename_files_in_folder(const Path& folder,
         event.text = text;
         sink(event);
     };
-
-    // Held open for the whole file pass: every test and rename below is made
-    // by name inside it. Opening it is also the test that it is a folder;
-    // only when it cannot be opened does it matter whether it is no folder
-    // (nothing to do, no line) or a folder that cannot be listed.
-    const OpenFolder open_folder(folder);
-    if (open_folder.error()) {
-        if (!folder.is_dir())
-            return true;
-        report(EventKind::FilesUnlistable, QString(), QString(), *open_folder.error());
-        return true;
-    }
 
     // Extended detection reads each name beside the folder's other images.
     std::optional<MapTypeDetector> detector;
@@ -91,33 +86,110 @@ bool rename_files_in_folder(const Path& folder,
             continue;
         }
         check_name(new_name);
-        if (!same_name(new_name, file_name) && open_folder.exists(new_name)) {
-            report(EventKind::FileTargetExists, file_name, new_name);
-            continue;
-        }
+        const bool same = same_name(new_name, file_name);
         if (!apply_changes) {
-            report(EventKind::FilePlanned, file_name, new_name);
+            if (!same && open_folder.exists(new_name))
+                report(EventKind::FileTargetExists, file_name, new_name);
+            else
+                report(EventKind::FilePlanned, file_name, new_name);
             continue;
         }
         if (journal) {
-            event.kind = EventKind::FileRenaming;
-            event.name = file_name;
-            event.new_name = new_name;
-            event.text.clear();
-            if (const auto refused = journal->before_change(event)) {
+            Event intent = event;
+            intent.kind = EventKind::FileRenaming;
+            intent.name = file_name;
+            intent.new_name = new_name;
+            intent.text.clear();
+            if (const auto refused = journal->before_change(intent)) {
                 report(EventKind::JournalFailed, file_name, new_name, *refused);
                 return false;
             }
         }
-        report(EventKind::FileRenaming, file_name, new_name);
-        const auto error = open_folder.rename_no_replace(entry, new_name);
-        event.kind = error ? EventKind::FileFailed : EventKind::FileRenamed;
-        event.text = error ? *error : QString();
+        const std::optional<QString> error = open_folder.rename_no_replace(entry, new_name);
+        Event outcome = event;
+        outcome.name = file_name;
+        outcome.new_name = new_name;
+        if (!error) {
+            report(EventKind::FileRenaming, file_name, new_name);
+            report(EventKind::FileRenamed, file_name, new_name);
+            outcome.kind = EventKind::FileRenamed;
+        } else if (!same && open_folder.exists(new_name)) {
+            report(EventKind::FileTargetExists, file_name, new_name);
+            outcome.kind = EventKind::FileTargetExists;
+        } else {
+            report(EventKind::FileRenaming, file_name, new_name);
+            report(EventKind::FileFailed, file_name, new_name, *error);
+            outcome.kind = EventKind::FileFailed;
+            outcome.text = *error;
+        }
         if (journal)
-            journal->after_change(event);
-        sink(event);
+            journal->after_change(outcome);
     }
     return true;
+}
+
+// The file pass in the entry `name` of the root, opened relative to it.
+bool rename_files_at(const OpenFolder& root_folder,
+                     const QString& name,
+                     const Path& folder,
+                     const QString& folder_display_name,
+                     bool apply_changes,
+                     const EventSink& sink,
+                     Detection detection,
+                     ChangeJournal* journal)
+{
+    const OpenFolder open_folder(root_folder, name);
+    if (open_folder.error()) {
+        // Not opened: no folder (nothing to do, no line), or a folder that
+        // cannot be listed.
+        if (!root_folder.is_dir(name))
+            return true;
+        Event event;
+        event.kind = EventKind::FilesUnlistable;
+        event.folder = folder;
+        event.text = *open_folder.error();
+        sink(event);
+        return true;
+    }
+    return rename_files_in(open_folder, folder, folder_display_name, apply_changes, sink, detection, journal);
+}
+
+// True when `name` can stand as a last path component.
+bool valid_name(const QString& name)
+{
+    try {
+        check_name(name);
+        return true;
+    } catch (const InvalidName&) {
+        return false;
+    }
+}
+
+} // namespace
+
+bool rename_files_in_folder(const Path& folder,
+                            const QString& folder_display_name,
+                            bool apply_changes,
+                            const EventSink& sink,
+                            Detection detection,
+                            ChangeJournal* journal)
+{
+    // Held open for the whole file pass: every test and rename below is made
+    // by name inside it. Opening it is also the test that it is a folder;
+    // only when it cannot be opened does it matter whether it is no folder
+    // (nothing to do, no line) or a folder that cannot be listed.
+    const OpenFolder open_folder(folder);
+    if (open_folder.error()) {
+        if (!folder.is_dir())
+            return true;
+        Event event;
+        event.kind = EventKind::FilesUnlistable;
+        event.folder = folder;
+        event.text = *open_folder.error();
+        sink(event);
+        return true;
+    }
+    return rename_files_in(open_folder, folder, folder_display_name, apply_changes, sink, detection, journal);
 }
 
 void rename_assets(const RenameParameters& p, const EventSink& sink)
@@ -125,23 +197,34 @@ void rename_assets(const RenameParameters& p, const EventSink& sink)
     const Path& root = p.root;
     Event root_event;
     root_event.folder = root;
-    if (!root.is_dir()) {
-        root_event.kind = EventKind::RootMissing;
+    // The root is opened once: every folder-level call below is made
+    // relative to it. Opening it is also the test that it is a folder.
+    const OpenFolder root_folder(root);
+    if (root_folder.error()) {
+        if (!root.is_dir()) {
+            root_event.kind = EventKind::RootMissing;
+        } else {
+            root_event.kind = EventKind::SubfoldersUnlistable;
+            root_event.text = *root_folder.error();
+        }
         sink(root_event);
         return;
     }
-    Listing listing = list_subfolders(root);
-    if (listing.error) {
-        root_event.kind = EventKind::SubfoldersUnlistable;
-        root_event.text = *listing.error;
-        sink(root_event);
-        return;
-    }
-    std::vector<Path> subfolders;
-    subfolders.reserve(listing.entries.size());
-    for (Entry& entry : listing.entries) {
-        if (!p.selected_subfolders || p.selected_subfolders->contains(entry.path))
-            subfolders.push_back(std::move(entry.path));
+    const std::vector<bool> distinct = root_folder.distinct_folders();
+    struct Subfolder
+    {
+        Path path;
+        const NamedEntry* entry;
+        bool distinct;
+    };
+    std::vector<Subfolder> subfolders;
+    for (std::size_t i = 0; i < root_folder.entries().size(); ++i) {
+        const NamedEntry& entry = root_folder.entries()[i];
+        if (entry.kind != EntryKind::Folder)
+            continue;
+        Path path = root.child(entry.native_name);
+        if (!p.selected_subfolders || p.selected_subfolders->contains(path))
+            subfolders.push_back({std::move(path), &entry, distinct[i]});
     }
     auto info = [&](const QString& text) {
         Event event;
@@ -164,79 +247,168 @@ void rename_assets(const RenameParameters& p, const EventSink& sink)
     std::vector<QString> group_bases;
     if (group_mode && p.rename_subfolders) {
         group_bases.reserve(subfolders.size());
-        for (const Path& folder : subfolders) {
-            QString base = derive_group_base_name(folder.name(), p.remove_tokens, p.base_tokens_from_left);
-            group_bases.push_back(base.isEmpty() ? folder.name() : std::move(base));
+        for (const Subfolder& folder : subfolders) {
+            QString base =
+                derive_group_base_name(folder.path.name(), p.remove_tokens, p.base_tokens_from_left);
+            group_bases.push_back(base.isEmpty() ? folder.path.name() : std::move(base));
         }
     }
 
     QHash<QString, qint64> per_base_counters;
     qint64 index = p.start_index;
 
-    for (std::size_t i = 0; i < subfolders.size(); ++i) {
-        const Path& folder = subfolders[i];
-        Path current_folder = folder;
-        QString folder_display_name = folder.name();
+    // Folder renames are made here, one after another, in order; the file
+    // pass of each folder then runs on a worker beside those of the folders
+    // before and after it. That is the serial pass exactly when no two
+    // pieces of work can meet: a folder's file pass changes names inside it
+    // alone, and the folder renames change names in the root alone. So a
+    // folder that may be reached by another name too (a link, a mount, the
+    // root itself) is done when all before it is done, and all after it waits.
+    OrderedWork work(sink, p.workers > 0 ? p.workers : (root_folder.remote() ? DEFAULT_WORKERS : 1));
+    // Set when the journal refused a change: the pass then changes nothing more.
+    bool stopped = false;
+    std::atomic<bool> stopped_by_journal = false;
+    try {
+        for (std::size_t i = 0; i < subfolders.size(); ++i) {
+            const Path& folder = subfolders[i].path;
+            const NamedEntry& entry = *subfolders[i].entry;
+            const QString& old_name = entry.name;
+            QString current_name = old_name;
+            Path current_folder = folder;
+            QString folder_display_name = old_name;
 
-        if (p.rename_subfolders) {
-            const QString old_name = folder.name();
-            QString base;
-            qint64 number;
-            if (group_mode) {
-                base = group_bases[i];
-                const auto counter = per_base_counters.constFind(base);
-                number = counter == per_base_counters.cend() ? p.start_index : *counter;
-                per_base_counters.insert(base, number + 1);
-            } else {
-                base = compute_base_name(p.category, p.subcategory, old_name);
-                number = index;
-            }
-            const QString new_name = base + u'_' + folder_number(number, p.index_width);
-            const Path target = folder.with_name(new_name);
-
-            Event event;
-            event.folder = root;
-            event.name = old_name;
-            event.new_name = new_name;
-            if (target != folder && target.exists()) {
-                event.kind = EventKind::FolderTargetExists;
-                sink(event);
-            } else if (!p.apply_changes || target == folder) {
-                event.kind = p.apply_changes ? EventKind::FolderRenaming : EventKind::FolderPlanned;
-                sink(event);
-                folder_display_name = new_name;
-            } else {
-                event.kind = EventKind::FolderRenaming;
-                if (p.journal) {
-                    if (const auto refused = p.journal->before_change(event)) {
-                        event.kind = EventKind::JournalFailed;
-                        event.text = *refused;
-                        sink(event);
-                        return;
-                    }
-                }
-                sink(event);
-                if (const auto error = rename_no_replace(folder, target)) {
-                    event.kind = EventKind::FolderFailed;
-                    event.text = *error;
+            std::optional<QString> new_name;
+            if (p.rename_subfolders) {
+                QString base;
+                qint64 number;
+                if (group_mode) {
+                    base = group_bases[i];
+                    const auto counter = per_base_counters.constFind(base);
+                    number = counter == per_base_counters.cend() ? p.start_index : *counter;
+                    per_base_counters.insert(base, number + 1);
                 } else {
-                    event.kind = EventKind::FolderRenamed;
-                    current_folder = target;
-                    folder_display_name = new_name;
+                    base = compute_base_name(p.category, p.subcategory, old_name);
+                    number = index;
+                    ++index;
                 }
-                if (p.journal)
-                    p.journal->after_change(event);
-                sink(event);
+                new_name = base + u'_' + folder_number(number, p.index_width);
+                // An invalid name stops the pass here, after all before it.
+                check_name(*new_name);
             }
-            if (!group_mode)
-                ++index;
-        }
 
-        if (p.rename_files &&
-            !rename_files_in_folder(current_folder, folder_display_name, p.apply_changes, sink, p.detection,
-                                    p.journal))
-            return;
+            // The file names are the display name plus a map type and a listed
+            // suffix: they are valid whenever the display name is, so the
+            // file pass of a folder with a valid name cannot throw.
+            const bool overlapped = work.overlapped();
+            const bool in_order =
+                !overlapped || !subfolders[i].distinct || !valid_name(new_name ? *new_name : old_name);
+            if (in_order)
+                work.deliver_all();
+            // Overlapped, the folder's events wait in its piece of the work;
+            // in the serial pass they go straight to the sink.
+            const std::size_t piece = overlapped ? work.add() : 0;
+            std::vector<Event>* buffer = overlapped ? &work.events(piece) : nullptr;
+            auto emit = [&](const Event& e) {
+                if (buffer)
+                    buffer->push_back(e);
+                else
+                    sink(e);
+            };
+
+            if (new_name) {
+                Event event;
+                event.folder = root;
+                event.name = old_name;
+                event.new_name = *new_name;
+                if (same_name(*new_name, old_name)) {
+                    event.kind = p.apply_changes ? EventKind::FolderRenaming : EventKind::FolderPlanned;
+                    emit(event);
+                    folder_display_name = *new_name;
+                } else if (!p.apply_changes) {
+                    event.kind = root_folder.exists(*new_name) ? EventKind::FolderTargetExists
+                                                               : EventKind::FolderPlanned;
+                    emit(event);
+                    if (event.kind == EventKind::FolderPlanned)
+                        folder_display_name = *new_name;
+                } else {
+                    if (p.journal) {
+                        event.kind = EventKind::FolderRenaming;
+                        if (const auto refused = p.journal->before_change(event)) {
+                            event.kind = EventKind::JournalFailed;
+                            event.text = *refused;
+                            emit(event);
+                            if (overlapped)
+                                work.finish(piece);
+                            stopped = true;
+                            break;
+                        }
+                    }
+                    if (const auto error = root_folder.rename_no_replace(entry, *new_name)) {
+                        // The rename is the target test: a target that exists now
+                        // gets the line a test before the rename would have given.
+                        if (root_folder.exists(*new_name)) {
+                            event.kind = EventKind::FolderTargetExists;
+                            emit(event);
+                        } else {
+                            event.kind = EventKind::FolderRenaming;
+                            emit(event);
+                            event.kind = EventKind::FolderFailed;
+                            event.text = *error;
+                            emit(event);
+                        }
+                    } else {
+                        event.kind = EventKind::FolderRenaming;
+                        emit(event);
+                        event.kind = EventKind::FolderRenamed;
+                        emit(event);
+                        current_name = *new_name;
+                        current_folder = folder.with_name(*new_name);
+                        folder_display_name = *new_name;
+                    }
+                    if (p.journal)
+                        p.journal->after_change(event);
+                }
+            }
+
+            if (!overlapped) {
+                if (p.rename_files && !rename_files_at(root_folder, current_name, current_folder,
+                                                       folder_display_name, p.apply_changes, sink, p.detection,
+                                                       p.journal)) {
+                    stopped = true;
+                    break;
+                }
+                continue;
+            }
+            if (!p.rename_files) {
+                work.finish(piece);
+                continue;
+            }
+            // A journal that refuses once refuses every later change, so the
+            // folders already running stop at their next change by themselves.
+            work.start(piece, [&root_folder, &stopped_by_journal, current_name, current_folder,
+                               folder_display_name, apply = p.apply_changes, detection = p.detection,
+                               journal = p.journal](const EventSink& out) {
+                if (!rename_files_at(root_folder, current_name, current_folder, folder_display_name, apply, out,
+                                     detection, journal))
+                    stopped_by_journal = true;
+            });
+            if (stopped_by_journal) {
+                stopped = true;
+                break;
+            }
+            if (in_order)
+                work.deliver_all();
+            else
+                work.deliver_ready();
+        }
+        work.deliver_all();
+    } catch (...) {
+        // What came before the failure is reported as in a serial pass.
+        work.deliver_all();
+        throw;
     }
+    if (stopped || stopped_by_journal)
+        return;
 
     info(QStringLiteral("Processing complete."));
 }

@@ -38,6 +38,10 @@ public:
     // Records how the change went.
     virtual void after_change(const Event& outcome) = 0;
 };
+// The workers a pass keeps busy on a share: enough to keep its round trips
+// overlapped (measured in bench/README.md). On a local disk, where a call
+// costs microseconds, handing work to threads costs more than it saves.
+constexpr int DEFAULT_WORKERS = 16;
 
 // Everything a rename pass is told.
 struct RenameParameters
@@ -60,11 +64,19 @@ struct RenameParameters
     Detection detection = Detection::Standard;
     // Told of every change before and after it is made, when given.
     ChangeJournal* journal = nullptr;
+    // The file passes of this many folders run side by side; 1 runs the whole
+    // pass on the caller's thread; 0 chooses: DEFAULT_WORKERS where the root
+    // lies on a share (OpenFolder::remote()), else 1. Either way the events,
+    // the renames and their outcome are those of a pass that does one folder
+    // after another.
+    int workers = 0;
 };
 
 // Renames the subfolders of the root and the texture images in them, or only
 // reports the plan when `apply_changes` is false. Every step and every failure
 // is one event; a missing or unlistable root ends the pass after its event.
+// The sink is called on the caller's thread only, in the order of a pass
+// that does one folder after another, as each folder's work completes.
 // Throws InvalidName when a new folder name cannot form a path (a separator
 // typed into the category or subcategory).
 void rename_assets(const RenameParameters& parameters, const EventSink& sink);

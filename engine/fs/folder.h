@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -49,6 +50,11 @@ struct NamedEntry
     QString name;
     std::filesystem::path::string_type native_name;
     EntryKind kind = EntryKind::Other;
+    // A symbolic link (its kind is its target's), or an entry the system
+    // could not say is none.
+    bool link = false;
+    // The inode number the listing gives, 0 where the system has none.
+    std::uint64_t inode = 0;
 };
 
 // A folder held open while a pass works inside it: listed once, then tested
@@ -59,6 +65,9 @@ class OpenFolder
 {
 public:
     explicit OpenFolder(const Path& folder);
+    // The entry `name` of an open folder, opened relative to it: the system
+    // does not walk the parent's path again.
+    OpenFolder(const OpenFolder& parent, const QString& name);
     ~OpenFolder();
     OpenFolder(const OpenFolder&) = delete;
     OpenFolder& operator=(const OpenFolder&) = delete;
@@ -71,8 +80,27 @@ public:
     // Path::exists() of folder/name: links followed, an error counts as "no".
     bool exists(const QString& name) const noexcept;
 
+    // Path::is_dir() of folder/name.
+    bool is_dir(const QString& name) const noexcept;
+
     // rename_no_replace(folder/from, folder/to).
     std::optional<QString> rename_no_replace(const NamedEntry& from, const QString& to) const;
+    std::optional<QString> rename_no_replace(const QString& from, const QString& to) const;
+
+    // For each entry of entries(): true when it is a folder that no other
+    // entry and not this folder itself leads to, so that work inside it
+    // cannot meet work inside another entry or in this folder. False for
+    // links, for folders something is mounted on, for entries that share an
+    // inode number with another or with this folder, and for every entry
+    // where the system cannot tell.
+    std::vector<bool> distinct_folders() const;
+
+    // True when the folder lies on a file system whose every call is a round
+    // trip to another machine or process (a network share, FUSE): there work
+    // pays to overlap. False on local disks and where the system cannot tell.
+    bool remote() const;
+
+    const Path& path() const { return m_folder; }
 
 private:
     // Sorts m_entries into Path order.
@@ -89,6 +117,9 @@ private:
 // appears at the last moment, is never replaced. Returns the system's error
 // text on failure.
 std::optional<QString> rename_no_replace(const Path& from, const Path& to);
+
+// OpenFolder::remote() for the folder at `folder`.
+bool on_remote_file_system(const Path& folder);
 
 // The system's description of an error number.
 QString error_text(int error_number);

@@ -71,34 +71,62 @@ bool is_dot_entry(const char* name)
     return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
 }
 
-EntryKind kind_of(int dir_fd, const char* name, unsigned char type)
+namespace {
+
+EntryKind kind_of_mode(mode_t mode)
 {
+    if (S_ISREG(mode))
+        return EntryKind::File;
+    if (S_ISDIR(mode))
+        return EntryKind::Folder;
+    return EntryKind::Other;
+}
+
+} // namespace
+
+EntryKind kind_of(int dir_fd, const char* name, unsigned char type, bool* link)
+{
+    struct stat st;
     switch (type) {
     case DT_REG:
         return EntryKind::File;
     case DT_DIR:
         return EntryKind::Folder;
     case DT_LNK:
-    case DT_UNKNOWN: {
+        if (link)
+            *link = true;
         // Links are followed; the listing alone cannot tell their kind.
-        struct stat st;
-        if (fstatat(dir_fd, name, &st, 0) != 0)
+        return fstatat(dir_fd, name, &st, 0) == 0 ? kind_of_mode(st.st_mode) : EntryKind::Other;
+    case DT_UNKNOWN:
+        if (!link)
+            return fstatat(dir_fd, name, &st, 0) == 0 ? kind_of_mode(st.st_mode) : EntryKind::Other;
+        // Whoever asks whether it is a link learns it from the entry itself;
+        // only a link needs the second look.
+        if (fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            *link = true;
             return EntryKind::Other;
-        if (S_ISREG(st.st_mode))
-            return EntryKind::File;
-        if (S_ISDIR(st.st_mode))
-            return EntryKind::Folder;
-        return EntryKind::Other;
-    }
+        }
+        if (!S_ISLNK(st.st_mode))
+            return kind_of_mode(st.st_mode);
+        *link = true;
+        return fstatat(dir_fd, name, &st, 0) == 0 ? kind_of_mode(st.st_mode) : EntryKind::Other;
     default:
         return EntryKind::Other;
     }
 }
 
-NamedEntry named_entry(int dir_fd, const char* name, unsigned char type)
+NamedEntry named_entry(int dir_fd, const char* name, unsigned char type, std::uint64_t inode)
 {
     const std::size_t length = std::strlen(name);
-    return {decode_escaped(name, qsizetype(length)), std::string(name, length), kind_of(dir_fd, name, type)};
+    NamedEntry entry{decode_escaped(name, qsizetype(length)), std::string(name, length)};
+    entry.kind = kind_of(dir_fd, name, type, &entry.link);
+    entry.inode = inode;
+    return entry;
+}
+
+int open_folder(int dir_fd, const char* name)
+{
+    return openat(dir_fd, name, O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
 }
 
 } // namespace posix
@@ -203,20 +231,38 @@ OpenFolder::~OpenFolder()
         close(m_fd);
 }
 
+namespace {
+
+// fstatat of `name` in `fd`, links followed; short ASCII names, the usual
+// case, go through a buffer on the stack.
+bool stat_at(int fd, const QString& name, struct stat& st) noexcept
+{
+    char buffer[256];
+    if (name.size() < qsizetype(sizeof buffer) && is_ascii(name)) {
+        copy_ascii(name, buffer);
+        buffer[name.size()] = 0;
+        return fstatat(fd, buffer, &st, 0) == 0;
+    }
+    const std::string native = encode_escaped(name);
+    return fstatat(fd, native.c_str(), &st, 0) == 0;
+}
+
+} // namespace
+
 bool OpenFolder::exists(const QString& name) const noexcept
 {
     if (m_fd < 0)
         return m_folder.child(name).exists();
     struct stat st;
-    // Short ASCII names, the usual case, go through a buffer on the stack.
-    char buffer[256];
-    if (name.size() < qsizetype(sizeof buffer) && is_ascii(name)) {
-        copy_ascii(name, buffer);
-        buffer[name.size()] = 0;
-        return fstatat(m_fd, buffer, &st, 0) == 0;
-    }
-    const std::string native = encode_escaped(name);
-    return fstatat(m_fd, native.c_str(), &st, 0) == 0;
+    return stat_at(m_fd, name, st);
+}
+
+bool OpenFolder::is_dir(const QString& name) const noexcept
+{
+    if (m_fd < 0)
+        return m_folder.child(name).is_dir();
+    struct stat st;
+    return stat_at(m_fd, name, st) && S_ISDIR(st.st_mode);
 }
 
 std::optional<QString> OpenFolder::rename_no_replace(const NamedEntry& from, const QString& to) const
@@ -230,6 +276,13 @@ std::optional<QString> OpenFolder::rename_no_replace(const NamedEntry& from, con
             return error_text(e);
     }
     return engine::rename_no_replace(m_folder.child(from.native_name), m_folder.child(to));
+}
+
+std::optional<QString> OpenFolder::rename_no_replace(const QString& from, const QString& to) const
+{
+    NamedEntry entry;
+    entry.native_name = encode_escaped(from);
+    return rename_no_replace(entry, to);
 }
 
 } // namespace engine

@@ -24,6 +24,28 @@ int fs::posix::rename_exclusive(int from_dir, const char* from, int to_dir, cons
 #endif
 }
 
+OpenFolder::OpenFolder(const OpenFolder& parent, const QString& name)
+    : OpenFolder(parent.path().child(name))
+{}
+
+// Mount points and bind mounts cannot be told apart here without a lookup of
+// every entry: no entry counts as distinct, so work stays in order.
+std::vector<bool> OpenFolder::distinct_folders() const
+{
+    return std::vector<bool>(m_entries.size(), false);
+}
+
+// Not told here: every pass runs as on a local disk.
+bool OpenFolder::remote() const
+{
+    return false;
+}
+
+bool on_remote_file_system(const Path&)
+{
+    return false;
+}
+
 OpenFolder::OpenFolder(const Path& folder)
     : m_folder(folder)
 {
@@ -45,7 +67,7 @@ OpenFolder::OpenFolder(const Path& folder)
             break;
         }
         if (!fs::posix::is_dot_entry(d->d_name))
-            m_entries.push_back(fs::posix::named_entry(m_fd, d->d_name, d->d_type));
+            m_entries.push_back(fs::posix::named_entry(m_fd, d->d_name, d->d_type, std::uint64_t(d->d_ino)));
     }
     sort();
 }

@@ -128,11 +128,43 @@ OpenFolder::OpenFolder(const Path& folder)
     m_error = std::move(listing.error);
     m_entries.reserve(listing.entries.size());
     for (const Entry& e : listing.entries)
-        m_entries.push_back({e.path.name(), e.path.native().filename().native(), e.kind});
+        m_entries.push_back({e.path.name(), e.path.native().filename().native(), e.kind, false, 0});
     sort();
 }
 
+OpenFolder::OpenFolder(const OpenFolder& parent, const QString& name)
+    : OpenFolder(parent.path().child(name))
+{}
+
 OpenFolder::~OpenFolder() = default;
+
+// Junctions and mounted volumes are not told apart from folders here: no
+// entry counts as distinct, so work stays in order.
+std::vector<bool> OpenFolder::distinct_folders() const
+{
+    return std::vector<bool>(m_entries.size(), false);
+}
+
+// Not told here: every pass runs as on a local disk.
+bool OpenFolder::remote() const
+{
+    return false;
+}
+
+bool on_remote_file_system(const Path&)
+{
+    return false;
+}
+
+bool OpenFolder::is_dir(const QString& name) const noexcept
+{
+    return m_folder.child(name).is_dir();
+}
+
+std::optional<QString> OpenFolder::rename_no_replace(const QString& from, const QString& to) const
+{
+    return engine::rename_no_replace(m_folder.child(from), m_folder.child(to));
+}
 
 bool OpenFolder::exists(const QString& name) const noexcept
 {

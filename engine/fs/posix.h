@@ -12,10 +12,14 @@ bool is_dot_entry(const char* name);
 
 // What an entry of the folder open as `dir_fd` is, from the type the listing
 // gives (DT_REG, DT_DIR, ...); links and unknown types are looked up.
-EntryKind kind_of(int dir_fd, const char* name, unsigned char type);
+// `link`, when given, is set when the entry is a link or its kind unknown.
+EntryKind kind_of(int dir_fd, const char* name, unsigned char type, bool* link = nullptr);
 
 // An entry of the folder open as `dir_fd`, from what the listing says of it.
-NamedEntry named_entry(int dir_fd, const char* name, unsigned char type);
+NamedEntry named_entry(int dir_fd, const char* name, unsigned char type, std::uint64_t inode);
+
+// Opens `name` in `dir_fd` as a folder to read; -1 with errno on failure.
+int open_folder(int dir_fd, const char* name);
 
 // Renames `from` in `from_dir` to `to` in `to_dir` (file descriptors, or
 // AT_FDCWD for paths) unless `to` exists. 0 on success, else -1 with errno

@@ -1,4 +1,5 @@
 #include "engine/rename_pass.h"
+#include "tests/faults/rename_shim.h"
 #include "tests/support/temp_tree.h"
 
 #include <QDir>
@@ -336,22 +337,26 @@ void RenamePassTest::target_appearing_at_the_last_moment_survives()
 {
     QTemporaryDir dir;
     tests::make_tree(dir.path(), {u"Oak/oak_nrm.png"_s, u"Pine/"_s});
-    // Another program creates both targets right after the pass tested them.
-    auto intruder = [&](const QString& line) {
-        if (line.startsWith(u"[RENAME] Folder: 'Pine'"_s))
+    // Another program creates both targets at the last moment before the
+    // renames; the pass reports them as taken, as if they had been there
+    // when it reached them, and replaces neither.
+    faults::shim_before_rename = [&](int, const char* new_path) {
+        const QString target = QString::fromUtf8(new_path).section(u'/', -1);
+        if (target == u"Oak_02"_s)
             tests::make_tree(dir.path(), {u"Oak_02/other"_s});
-        if (line.startsWith(u"RENAME file:"_s))
+        if (target == u"Oak_01_normal.png"_s)
             tests::make_tree(dir.path(), {u"Oak_01/Oak_01_normal.png"_s});
+        return 0;
     };
-    const QStringList lines = run(dir.path(), Pass().category(u"Oak"_s), true, nullptr, intruder);
-    QCOMPARE(lines.size(), 6);
+    const QStringList lines = run(dir.path(), Pass().category(u"Oak"_s), true);
+    faults::shim_before_rename = nullptr;
+    QCOMPARE(lines.size(), 4);
     QCOMPARE(lines.at(0), u"[RENAME] Folder: 'Oak' -> 'Oak_01'"_s);
-    QCOMPARE(lines.at(1), u"RENAME file: 'oak_nrm.png' -> 'Oak_01_normal.png'"_s);
-    QVERIFY2(lines.at(2).startsWith(u"[ERROR] Failed to rename file 'oak_nrm.png': "_s),
-             qPrintable(lines.at(2)));
-    QCOMPARE(lines.at(3), u"[RENAME] Folder: 'Pine' -> 'Oak_02'"_s);
-    QVERIFY2(lines.at(4).startsWith(u"[ERROR] Failed to rename folder 'Pine': "_s), qPrintable(lines.at(4)));
-    QCOMPARE(lines.at(5), COMPLETE);
+    QCOMPARE(lines.at(1),
+             u"[SKIP] Target file already exists, skipping rename 'oak_nrm.png' -> 'Oak_01_normal.png'"_s);
+    QCOMPARE(lines.at(2),
+             u"[SKIP] Target folder already exists, skipping folder rename 'Pine' -> 'Oak_02'"_s);
+    QCOMPARE(lines.at(3), COMPLETE);
     QCOMPARE(tests::read_file(dir.path() + u"/Oak_01/Oak_01_normal.png"_s), u"Oak_01/Oak_01_normal.png"_s);
     QCOMPARE(tests::read_file(dir.path() + u"/Oak_01/oak_nrm.png"_s), u"Oak/oak_nrm.png"_s);
     QCOMPARE(tests::list_tree(dir.path()),

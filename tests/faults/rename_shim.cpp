@@ -13,11 +13,18 @@
 namespace faults {
 bool shim_no_renameat2 = false;
 bool shim_no_link = false;
+std::function<int(int new_dir, const char* new_path)> shim_before_rename;
 } // namespace faults
 
-extern "C" int renameat2(int old_dir, const char* old_path, int new_dir, const char* new_path,
-                         unsigned int flags) noexcept
+extern "C" int
+renameat2(int old_dir, const char* old_path, int new_dir, const char* new_path, unsigned int flags) noexcept
 {
+    if (faults::shim_before_rename) {
+        if (const int error = faults::shim_before_rename(new_dir, new_path)) {
+            errno = error;
+            return -1;
+        }
+    }
     if (faults::shim_no_renameat2) {
         errno = EINVAL;
         return -1;

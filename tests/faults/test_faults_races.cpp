@@ -1,8 +1,9 @@
 // Another program changing the library while a pass or Cleanup runs: targets
-// that appear between the test and the rename, files and folders removed or
-// moved away, items swapped between Cleanup's list and its moves. The other
-// program acts from the logger or the question box, at the one moment that
-// matters, so every race is hit every time. Renames are also run as on file
+// that appear at the last moment before a rename, files and folders removed
+// or moved away, items swapped between Cleanup's list and its moves. The
+// other program acts from the rename itself (just before the system call) or
+// from the question box, at the one moment that matters, so every race is hit
+// every time. Renames are also run as on file
 // systems without RENAME_NOREPLACE and without hard links.
 
 #include "engine/rename_pass.h"
@@ -12,6 +13,8 @@
 #include <QDir>
 #include <QTest>
 
+#include <atomic>
+#include <cstring>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -110,16 +113,17 @@ void FaultsRacesTest::rename_races_data()
         };
 
         // An empty folder is what a plain rename() would silently replace.
+        // A target that is there when the rename is made is reported as
+        // taken, as if it had been there when the pass reached it.
         row("empty folder appears at the folder target")
-            << Bytes("[RENAME] Folder: 'A' -> 'Wood_01'")
-            << Act([](const Bytes& root) { make(root, {"Wood_01/"}); })
-            << std::vector<Bytes>{"[RENAME] Folder: 'A' -> 'Wood_01'",
-                                  "[ERROR] Failed to rename folder 'A': File exists",
-                                  "RENAME file: 'a_nrm.png' -> 'A_normal.png'",
-                                  "RENAME file: 'b_rough.png' -> 'A_roughness.png'",
-                                  "[RENAME] Folder: 'B' -> 'Wood_02'",
-                                  "RENAME file: 'c_albedo.png' -> 'Wood_02_basecolor.png'",
-                                  "[INFO] Processing complete."}
+            << Bytes("Wood_01") << Act([](const Bytes& root) { make(root, {"Wood_01/"}); })
+            << std::vector<
+                   Bytes>{"[SKIP] Target folder already exists, skipping folder rename 'A' -> 'Wood_01'",
+                          "RENAME file: 'a_nrm.png' -> 'A_normal.png'",
+                          "RENAME file: 'b_rough.png' -> 'A_roughness.png'",
+                          "[RENAME] Folder: 'B' -> 'Wood_02'",
+                          "RENAME file: 'c_albedo.png' -> 'Wood_02_basecolor.png'",
+                          "[INFO] Processing complete."}
             << std::vector<Bytes>{"A/",
                                   "A/A_normal.png<=A/a_nrm.png",
                                   "A/A_roughness.png<=A/b_rough.png",
@@ -127,11 +131,11 @@ void FaultsRacesTest::rename_races_data()
                                   "Wood_02/",
                                   "Wood_02/Wood_02_basecolor.png<=B/c_albedo.png"};
         row("file appears at the file target")
-            << Bytes("RENAME file: 'a_nrm.png' -> 'Wood_01_normal.png'")
+            << Bytes("Wood_01_normal.png")
             << Act([](const Bytes& root) { write_file(root + "/Wood_01/Wood_01_normal.png", "theirs"); })
             << std::vector<Bytes>{"[RENAME] Folder: 'A' -> 'Wood_01'",
-                                  "RENAME file: 'a_nrm.png' -> 'Wood_01_normal.png'",
-                                  "[ERROR] Failed to rename file 'a_nrm.png': File exists",
+                                  "[SKIP] Target file already exists, skipping rename 'a_nrm.png' -> "
+                                  "'Wood_01_normal.png'",
                                   "RENAME file: 'b_rough.png' -> 'Wood_01_roughness.png'",
                                   "[RENAME] Folder: 'B' -> 'Wood_02'",
                                   "RENAME file: 'c_albedo.png' -> 'Wood_02_basecolor.png'",
@@ -143,10 +147,10 @@ void FaultsRacesTest::rename_races_data()
                                   "Wood_02/",
                                   "Wood_02/Wood_02_basecolor.png<=B/c_albedo.png"};
         row("folder appears at a file target")
-            << Bytes("RENAME file: 'a_nrm.png' -> 'Wood_01_normal.png'")
+            << Bytes("Wood_01_normal.png")
             << Act([](const Bytes& root) { make(root, {"Wood_01/Wood_01_normal.png/"}); })
-            << std::vector<Bytes>{"RENAME file: 'a_nrm.png' -> 'Wood_01_normal.png'",
-                                  "[ERROR] Failed to rename file 'a_nrm.png': File exists",
+            << std::vector<Bytes>{"[SKIP] Target file already exists, skipping rename 'a_nrm.png' -> "
+                                  "'Wood_01_normal.png'",
                                   "RENAME file: 'b_rough.png' -> 'Wood_01_roughness.png'",
                                   "[RENAME] Folder: 'B' -> 'Wood_02'",
                                   "RENAME file: 'c_albedo.png' -> 'Wood_02_basecolor.png'",
@@ -158,7 +162,7 @@ void FaultsRacesTest::rename_races_data()
                                   "Wood_02/",
                                   "Wood_02/Wood_02_basecolor.png<=B/c_albedo.png"};
         row("listed file removed")
-            << Bytes("RENAME file: 'a_nrm.png' -> 'Wood_01_normal.png'")
+            << Bytes("Wood_01_normal.png")
             << Act([](const Bytes& root) { ::unlink((root + "/Wood_01/b_rough.png").c_str()); })
             << std::vector<Bytes>{"RENAME file: 'a_nrm.png' -> 'Wood_01_normal.png'",
                                   "RENAME file: 'b_rough.png' -> 'Wood_01_roughness.png'",
@@ -169,7 +173,7 @@ void FaultsRacesTest::rename_races_data()
             << std::vector<Bytes>{"Wood_01/", "Wood_01/Wood_01_normal.png<=A/a_nrm.png", "Wood_02/",
                                   "Wood_02/Wood_02_basecolor.png<=B/c_albedo.png"};
         row("listed file renamed by another program")
-            << Bytes("RENAME file: 'a_nrm.png' -> 'Wood_01_normal.png'") << Act([](const Bytes& root) {
+            << Bytes("Wood_01_normal.png") << Act([](const Bytes& root) {
                    ::rename((root + "/Wood_01/b_rough.png").c_str(), (root + "/Wood_01/b.keep").c_str());
                })
             << std::vector<Bytes>{"RENAME file: 'b_rough.png' -> 'Wood_01_roughness.png'",
@@ -181,7 +185,7 @@ void FaultsRacesTest::rename_races_data()
                                   "Wood_01/b.keep<=A/b_rough.png", "Wood_02/",
                                   "Wood_02/Wood_02_basecolor.png<=B/c_albedo.png"};
         row("listed folder moved away")
-            << Bytes("[RENAME] Folder: 'A' -> 'Wood_01'")
+            << Bytes("Wood_01")
             << Act([](const Bytes& root) { ::rename((root + "/B").c_str(), (root + "/../moved").c_str()); })
             << std::vector<Bytes>{"[RENAME] Folder: 'A' -> 'Wood_01'",
                                   "RENAME file: 'a_nrm.png' -> 'Wood_01_normal.png'",
@@ -208,22 +212,22 @@ void FaultsRacesTest::rename_races()
     make(root, {"A/a_nrm.png", "A/b_rough.png", "B/c_albedo.png"});
 
     QStringList got;
-    bool acted = false;
+    std::atomic<bool> acted = false;
     {
         const ShimGuard guard(shim);
+        // The other program strikes just before the rename to `trigger`.
+        shim_before_rename = [&](int, const char* new_path) {
+            const char* slash = std::strrchr(new_path, '/');
+            if (Bytes(slash ? slash + 1 : new_path) == trigger && !acted.exchange(true))
+                act(root);
+            return 0;
+        };
         engine::RenameParameters parameters;
         parameters.root = engine::Path(q(root));
         parameters.category = QStringLiteral("Wood");
         parameters.apply_changes = true;
-        engine::rename_assets(parameters, [&](const QString& line) {
-            got << line;
-            // The line is written before the rename: the
-            // other program strikes in between.
-            if (!acted && line == q(trigger)) {
-                acted = true;
-                act(root);
-            }
-        });
+        engine::rename_assets(parameters, [&](const QString& line) { got << line; });
+        shim_before_rename = nullptr;
     }
     QVERIFY(acted);
     got.removeFirst(); // "[INFO] Found 2 subfolder(s) ..."

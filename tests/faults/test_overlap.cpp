@@ -1,0 +1,230 @@
+// The overlapped pass against the serial one (workers = 1) on random
+// libraries (seeded, so every failure can be replayed with
+// TESSORAN_OVERLAP_SEED): two identical copies, the same Preview, Apply and
+// second Apply on each, and the same events, lines, trees and outcome
+// (exit status, or the failure that left the pass) every time. The libraries
+// hold links to their own folders, to the root itself and twice to one folder
+// outside; other programs strike at the last moment before renames, renames
+// fail, and the file system may lack RENAME_NOREPLACE and hard links.
+
+#include "engine/rename_pass.h"
+#include "tests/faults/fault_support.h"
+#include "tests/faults/rename_shim.h"
+
+#include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <unistd.h>
+
+using namespace faults;
+
+namespace {
+
+QString q(const Bytes& b)
+{
+    return engine::decode_bytes(QByteArray::fromStdString(b));
+}
+
+const char* const FOLDER_TOKENS[] = {"Wood", "Oak", "wood", "Metal", "Corroded", "01",    "02",
+                                     "1",    "7",   "Dark", "Vol2",  "\xff",     "Stone", "sp ace"};
+const char* const KEYWORDS[] = {"nrm", "Normal", "albedo", "base color", "rough",   "metal",
+                                "ao",  "disp",   "spec",   "gloss",      "preview", "Metallic"};
+const char* const SUFFIXES[] = {".png", ".PNG", ".jpg", ".tif", ".txt", "", ".webp"};
+
+struct Outcome
+{
+    QStringList lines;       // rendered, the root's text replaced by <root>
+    QStringList events;      // every event, also those without a line
+    bool error_line = false; // the command line's exit status 1
+    QString failure;         // what left the pass, if anything
+    Snapshot tree;
+    Snapshot outside;
+};
+
+} // namespace
+
+class OverlapTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void same_as_serial();
+};
+
+void OverlapTest::same_as_serial()
+{
+    std::uint32_t seed = 20261216;
+    if (qEnvironmentVariableIsSet("TESSORAN_OVERLAP_SEED"))
+        seed = std::uint32_t(qEnvironmentVariableIntValue("TESSORAN_OVERLAP_SEED"));
+    const int cases = qEnvironmentVariableIsSet("TESSORAN_OVERLAP_CASES")
+                          ? qEnvironmentVariableIntValue("TESSORAN_OVERLAP_CASES")
+                          : 200;
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return int(rng() % std::uint32_t(n)); };
+    auto chance = [&](int percent) { return pick(100) < percent; };
+
+    int compared_links = 0, compared_races = 0, compared_failures = 0, compared_throws = 0;
+    for (int n = 0; n < cases; ++n) {
+        const QByteArray context = "case " + QByteArray::number(n) + " of seed " + QByteArray::number(seed);
+
+        // The library, written twice.
+        std::vector<Bytes> folders;
+        std::vector<Bytes> entries;
+        int id = 0;
+        const int folder_count = 1 + pick(12);
+        while (int(folders.size()) < folder_count) {
+            Bytes name;
+            const int tokens = 1 + pick(3);
+            for (int t = 0; t < tokens; ++t) {
+                if (t)
+                    name += chance(80) ? "_" : " ";
+                name += FOLDER_TOKENS[pick(std::size(FOLDER_TOKENS))];
+            }
+            if (std::find(folders.begin(), folders.end(), name) != folders.end())
+                continue;
+            folders.push_back(name);
+            entries.push_back(name + "/");
+            const int files = pick(7);
+            for (int f = 0; f < files; ++f) {
+                const Bytes stem = "f" + std::to_string(id++) + (chance(50) ? "_" : " ") +
+                                   KEYWORDS[pick(std::size(KEYWORDS))];
+                entries.push_back(name + "/" + stem + SUFFIXES[pick(std::size(SUFFIXES))]);
+            }
+            if (chance(10))
+                entries.push_back(name + "/nested" + std::to_string(id++) + "/x_nrm.png");
+        }
+        // Links among the variant folders: to one of them, to the root, to a
+        // folder outside (twice).
+        std::vector<std::pair<Bytes, Bytes>> links;
+        if (chance(50)) {
+            const int count = 1 + pick(3);
+            for (int k = 0; k < count; ++k) {
+                const int kind = pick(4);
+                if (kind < 2)
+                    links.push_back(
+                        {folders[std::size_t(pick(int(folders.size())))] + "_L" + std::to_string(k),
+                         folders[std::size_t(pick(int(folders.size())))]});
+                else if (kind == 2)
+                    links.push_back({"Self_" + std::to_string(k), "."});
+                else
+                    links.push_back({"Out_" + std::to_string(k), "../outside"});
+            }
+        }
+        const std::vector<Bytes> outside_entries = {"a_nrm.png", "b_albedo.jpg", "notes.txt"};
+
+        engine::RenameParameters p;
+        const int mode = pick(10);
+        p.naming_mode = mode < 5 ? engine::MODE_GROUP_EXISTING : engine::MODE_CATEGORY_SUBCATEGORY;
+        const char* const categories[] = {"", "Wood", " Wood ", "Metal", "Wo/od"};
+        p.category = QString::fromUtf8(categories[chance(8) ? 4 : pick(4)]);
+        p.subcategory = QString::fromUtf8(categories[pick(4)]);
+        p.start_index = pick(3);
+        p.index_width = 1 + pick(2);
+        p.rename_subfolders = chance(80);
+        p.rename_files = chance(85);
+        if (chance(60))
+            p.base_tokens_from_left = pick(4);
+
+        const bool race = chance(40);
+        const bool fail = chance(30);
+        const int shim = pick(6); // 0: plain renameat2; 1: none; 2: neither it nor hard links
+        compared_links += links.empty() ? 0 : 1;
+        compared_races += race ? 1 : 0;
+        compared_failures += fail ? 1 : 0;
+
+        // Another program, at the last moment before a rename: before every
+        // rename to a "_normal" name it takes the "_roughness" name of the
+        // same folder. Renames to "_metallic" names and to folder names
+        // ending in "_02" fail. Each acts on the folder of the rename alone,
+        // so serial and overlapped passes meet it at the same point.
+        auto hook = [&](int dir, const char* name) -> int {
+            const Bytes target(name);
+            if (fail && (target.find("_metallic") != Bytes::npos ||
+                         (target.size() > 3 && target.compare(target.size() - 3, 3, "_02") == 0)))
+                return EIO;
+            const std::size_t at = target.find("_normal");
+            if (race && at != Bytes::npos) {
+                Bytes taken = target;
+                taken.replace(at, 7, "_roughness");
+                const int fd = ::openat(dir, taken.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+                if (fd >= 0) {
+                    (void)::write(fd, "theirs", 6);
+                    ::close(fd);
+                }
+            }
+            return 0;
+        };
+
+        auto run_all = [&](int workers) {
+            Scratch scratch;
+            const Bytes root = scratch / "lib";
+            make(scratch.path(), {"lib/", "outside/"});
+            make(root, entries);
+            make(scratch / "outside", outside_entries);
+            for (const auto& [name, target] : links)
+                ::symlink(target.c_str(), (root + "/" + name).c_str());
+            const QString root_text = engine::Path(q(root)).text();
+
+            Outcome outcome;
+            shim_no_renameat2 = shim == 1 || shim == 2;
+            shim_no_link = shim == 2;
+            shim_before_rename = hook;
+            for (const bool apply : {false, true, true}) {
+                engine::RenameParameters run = p;
+                run.root = engine::Path(q(root));
+                run.apply_changes = apply;
+                run.workers = workers;
+                try {
+                    engine::rename_assets(run, [&](const engine::Event& e) {
+                        outcome.events << QString(QString::number(int(e.kind)) + u' ' + e.folder.text() +
+                                                  u' ' + e.name + u' ' + e.new_name + u' ' + e.text)
+                                              .replace(root_text, QStringLiteral("<root>"));
+                        if (const auto line = engine::render_line(e))
+                            outcome.lines << QString(*line).replace(root_text, QStringLiteral("<root>"));
+                        outcome.error_line = outcome.error_line || engine::is_error(e.kind);
+                    });
+                } catch (const std::exception& e) {
+                    outcome.failure += QString::fromUtf8(e.what()) + u'\n';
+                }
+            }
+            shim_before_rename = nullptr;
+            shim_no_renameat2 = shim_no_link = false;
+            outcome.tree = snapshot(root);
+            outcome.outside = snapshot(scratch / "outside");
+            return outcome;
+        };
+
+        const Outcome serial = run_all(1);
+        const Outcome overlapped = run_all(2 + pick(15));
+        compared_throws += serial.failure.isEmpty() ? 0 : 1;
+        QVERIFY2(overlapped.lines == serial.lines,
+                 qPrintable(QString::fromUtf8(context) + QStringLiteral("\n--- serial:\n") +
+                            serial.lines.join(u'\n') + QStringLiteral("\n--- overlapped:\n") +
+                            overlapped.lines.join(u'\n')));
+        QVERIFY2(overlapped.events == serial.events,
+                 qPrintable(QString::fromUtf8(context) + QStringLiteral("\n--- serial:\n") +
+                            serial.events.join(u'\n') + QStringLiteral("\n--- overlapped:\n") +
+                            overlapped.events.join(u'\n')));
+        QVERIFY2(overlapped.error_line == serial.error_line, context.constData());
+        QVERIFY2(overlapped.failure == serial.failure,
+                 qPrintable(QString::fromUtf8(context) + u' ' + serial.failure + u'/' + overlapped.failure));
+        QVERIFY2(overlapped.tree == serial.tree,
+                 qPrintable(QString::fromUtf8(context) + QStringLiteral("\n--- serial:\n") +
+                            describe(serial.tree) + QStringLiteral("\n--- overlapped:\n") +
+                            describe(overlapped.tree)));
+        QVERIFY2(overlapped.outside == serial.outside, context.constData());
+    }
+    // The generator must reach every kind of case it is meant to compare.
+    if (cases >= 100) {
+        QVERIFY(compared_links > 0);
+        QVERIFY(compared_races > 0);
+        QVERIFY(compared_failures > 0);
+        QVERIFY(compared_throws > 0);
+    }
+}
+
+QTEST_GUILESS_MAIN(OverlapTest)
+#include "test_overlap.moc"
