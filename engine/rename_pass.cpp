@@ -210,7 +210,10 @@ void rename_assets(const RenameParameters& p, const EventSink& sink)
         sink(root_event);
         return;
     }
-    const std::vector<bool> distinct = root_folder.distinct_folders();
+    const int workers = p.workers > 0 ? p.workers : (root_folder.remote() ? DEFAULT_WORKERS : 1);
+    // Which folders can be worked in side by side; the serial pass needs not know.
+    const std::vector<bool> distinct =
+        workers > 1 ? root_folder.distinct_folders() : std::vector<bool>(root_folder.entries().size(), false);
     struct Subfolder
     {
         Path path;
@@ -264,7 +267,7 @@ void rename_assets(const RenameParameters& p, const EventSink& sink)
     // alone, and the folder renames change names in the root alone. So a
     // folder that may be reached by another name too (a link, a mount, the
     // root itself) is done when all before it is done, and all after it waits.
-    OrderedWork work(sink, p.workers > 0 ? p.workers : (root_folder.remote() ? DEFAULT_WORKERS : 1));
+    OrderedWork work(sink, workers);
     // Set when the journal refused a change: the pass then changes nothing more.
     bool stopped = false;
     std::atomic<bool> stopped_by_journal = false;
