@@ -32,6 +32,8 @@ QRect disclaimer_geometry(const QRect& main);
 
 class DisclaimerDialog : public QDialog
 {
+    Q_OBJECT
+
 public:
     // `on_accept` runs for "I Agree"; `on_cancel` for "Cancel" and for the
     // window's close request, which never closes the dialog by itself.

@@ -1,8 +1,11 @@
 #include "app/icon_lookup.h"
 
+#include "engine/fs/native_rules.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QOperatingSystemVersion>
 
 #include <filesystem>
 #include <system_error>
@@ -32,13 +35,17 @@ QString packaged_resource_dir()
     const QString exe_dir = resolved_dir_of(QCoreApplication::applicationFilePath());
     if (exe_dir.isEmpty())
         return QString();
-#if defined(Q_OS_MACOS)
-    const QString dir = QDir(exe_dir).absoluteFilePath(QStringLiteral("../Resources"));
-#elif defined(Q_OS_WIN)
-    const QString dir;
-#else
-    const QString dir = QDir(exe_dir).absoluteFilePath(QStringLiteral("../share/tessoran"));
-#endif
+    QString dir;
+    switch (QOperatingSystemVersion::currentType()) {
+    case QOperatingSystemVersion::MacOS:
+        dir = QDir(exe_dir).absoluteFilePath(QStringLiteral("../Resources"));
+        break;
+    case QOperatingSystemVersion::Windows:
+        break; // the icon files stand beside the program
+    default:
+        dir = QDir(exe_dir).absoluteFilePath(QStringLiteral("../share/tessoran"));
+        break;
+    }
     if (dir.isEmpty() || !QFileInfo(dir).isDir())
         return QString();
     return QDir::cleanPath(dir);
@@ -46,11 +53,8 @@ QString packaged_resource_dir()
 
 bool name_has_suffix(const QString& name, const QString& extension)
 {
-#if defined(Q_OS_WIN)
-    return name.endsWith(extension, Qt::CaseInsensitive);
-#else
-    return name.endsWith(extension, Qt::CaseSensitive);
-#endif
+    // Names compare as the file system compares them (ignoring case on Windows).
+    return engine::fs::comparison_form(name).endsWith(engine::fs::comparison_form(extension));
 }
 
 } // namespace

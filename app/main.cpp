@@ -5,10 +5,8 @@
 
 int main(int argc, char** argv)
 {
-    if (startup::report_missing_platform(argc, argv))
-        return 1;
-    QApplication app(argc, argv);
-    startup::make_main_window(app)->show();
-    app.exec();
+    const auto app = startup::make_application(argc, argv);
+    startup::make_main_window(*app)->show();
+    app->exec();
     return 0;
 }

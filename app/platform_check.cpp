@@ -1,32 +1,48 @@
 #include "app/platform_check.h"
 
-#include <QGuiApplication>
-
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
-#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 namespace platform_check {
 
 namespace {
 
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+struct HeldMessage
+{
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+
+// One start at a time, watched from Qt's message handler.
+struct Watch
+{
+    QtMessageHandler previous = nullptr;
+    int argc = 0;
+    char** argv = nullptr;
+    std::optional<DisplayProblem> display;
+    QList<HeldMessage> held;
+};
+
+Watch* g_watch = nullptr;
+
+QString argument_value(int argc, char** argv, const char* name)
+{
+    QString value;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], name) == 0 || (argv[i][0] == '-' && std::strcmp(argv[i] + 1, name) == 0)) {
+            value = QString::fromLocal8Bit(argv[i + 1]);
+        }
+    }
+    return value;
+}
 
 // The platform plugin Qt would load: the -platform argument, else the
 // environment's choice, else the build's default.
 QString requested_platform(int argc, char** argv)
 {
-    QString name;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) {
-            name = QString::fromLocal8Bit(argv[i + 1]);
-        }
-    }
+    QString name = argument_value(argc, argv, "-platform");
     if (name.isEmpty()) {
         name = qEnvironmentVariable("QT_QPA_PLATFORM");
     }
@@ -41,59 +57,98 @@ Problem problem_for(const QString& platform)
     return {package, QStringLiteral("sudo apt install %1").arg(package)};
 }
 
-// Builds a QGuiApplication in a child process: that is where Qt aborts when
-// no integration can start.
-std::optional<Problem> probe(int argc, char** argv)
+// A display the platform plugin could not reach, from its warning.
+std::optional<DisplayProblem> display_problem(const char* category, const QString& text, const Watch& watch)
 {
-    const pid_t child = fork();
-    if (child < 0) {
-        return std::nullopt; // cannot tell; let Qt try
-    }
-    if (child == 0) {
-        // Qt's own abort text is replaced by the caller's message, and an
-        // abort here leaves no core file behind.
-        const int null_fd = open("/dev/null", O_WRONLY);
-        if (null_fd >= 0) {
-            dup2(null_fd, STDERR_FILENO);
+    static const QString X_FAILURE = QStringLiteral("could not connect to display");
+    if (category != nullptr && std::strcmp(category, "qt.qpa.xcb") == 0 && text.startsWith(X_FAILURE)) {
+        QString display = text.mid(X_FAILURE.size()).trimmed();
+        if (display.isEmpty()) {
+            display = argument_value(watch.argc, watch.argv, "-display");
         }
-        const rlimit no_core{0, 0};
-        setrlimit(RLIMIT_CORE, &no_core);
-        int child_argc = argc;
-        QGuiApplication app(child_argc, argv);
-        _exit(0);
-    }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) {
-            return std::nullopt;
+        if (display.isEmpty()) {
+            display = qEnvironmentVariable("DISPLAY");
         }
+        return DisplayProblem{QStringLiteral("X"), QStringLiteral("X server"), display,
+                              QStringLiteral("DISPLAY")};
     }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        return std::nullopt;
+    if (text.startsWith(QStringLiteral("Failed to create wl_display"))) {
+        const QString display = qEnvironmentVariable("WAYLAND_DISPLAY");
+        return DisplayProblem{QStringLiteral("Wayland"), QStringLiteral("Wayland compositor"),
+                              display.isEmpty() ? QStringLiteral("wayland-0") : display,
+                              QStringLiteral("WAYLAND_DISPLAY")};
     }
-    return problem_for(requested_platform(argc, argv));
+    return std::nullopt;
 }
 
-#endif
+bool is_platform_category(const char* category)
+{
+    return category != nullptr && std::strncmp(category, "qt.qpa.", 7) == 0;
+}
+
+void on_message(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    Watch& watch = *g_watch;
+    if (type == QtFatalMsg) {
+        // Qt ends the program after this; it ends here with a message a user can act on.
+        const QString lines = watch.display
+                                  ? failure_message(*watch.display)
+                                  : failure_message(problem_for(requested_platform(watch.argc, watch.argv)));
+        std::fputs(lines.toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (!watch.display) {
+        watch.display = display_problem(context.category, text, watch);
+    }
+    if (is_platform_category(context.category)) {
+        watch.held.append({type, QByteArray(context.category), text});
+        return;
+    }
+    if (watch.previous != nullptr) {
+        watch.previous(type, context, text);
+    }
+}
 
 } // namespace
-
-std::optional<Problem> find_problem(int argc, char** argv)
-{
-#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
-    return probe(argc, argv);
-#else
-    // Windows and macOS builds carry their platform plugin with them.
-    Q_UNUSED(argc);
-    Q_UNUSED(argv);
-    return std::nullopt;
-#endif
-}
 
 QString failure_message(const Problem& problem)
 {
     return QStringLiteral("This application requires the '%1' package.\nInstall it with: %2\n")
         .arg(problem.package, problem.install_command);
+}
+
+QString failure_message(const DisplayProblem& problem)
+{
+    const QString what =
+        problem.display.isEmpty()
+            ? QStringLiteral("No %1 display to open: %2 is not set.").arg(problem.system, problem.variable)
+            : QStringLiteral(
+                  "Cannot open the %1 display '%2': no %3 runs there, or it refuses the connection.")
+                  .arg(problem.system, problem.display, problem.server);
+    return QStringLiteral("%1\nStart the program from a desktop session, or set %2 to a running %3.\n")
+        .arg(what, problem.variable, problem.server);
+}
+
+StartWatch::StartWatch(int argc, char** argv)
+{
+    g_watch = new Watch;
+    g_watch->argc = argc;
+    g_watch->argv = argv;
+    g_watch->previous = qInstallMessageHandler(on_message);
+}
+
+StartWatch::~StartWatch()
+{
+    qInstallMessageHandler(g_watch->previous);
+    // The start went through: the platform's warnings are shown as usual.
+    const QList<HeldMessage> held = std::move(g_watch->held);
+    delete g_watch;
+    g_watch = nullptr;
+    for (const HeldMessage& message : held) {
+        const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
+        qt_message_output(message.type, context, message.text);
+    }
 }
 
 } // namespace platform_check

@@ -6,17 +6,12 @@
 
 #include <QApplication>
 
-#include <cstdio>
-
 namespace startup {
 
-bool report_missing_platform(int argc, char** argv)
+std::unique_ptr<QApplication> make_application(int& argc, char** argv)
 {
-    const auto problem = platform_check::find_problem(argc, argv);
-    if (!problem)
-        return false;
-    std::fputs(platform_check::failure_message(*problem).toLocal8Bit().constData(), stderr);
-    return true;
+    const platform_check::StartWatch watch(argc, argv);
+    return std::make_unique<QApplication>(argc, argv);
 }
 
 TessoranApp* make_main_window(QApplication& app)

@@ -6,8 +6,11 @@
 #include "engine/fs/folder.h"
 #include "engine/path.h"
 #include "state/state_files.h"
+#include "widgets/log_box.h"
 #include "widgets/tooltip.h"
 
+#include <QAbstractEventDispatcher>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -20,14 +23,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTextCursor>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -172,8 +173,7 @@ public:
     LogShowingPrompter(QWidget* parent, std::function<void()> show_log)
         : m_boxes(parent)
         , m_show_log(std::move(show_log))
-    {
-    }
+    {}
     void show_error(const QString& title, const QString& text) override
     {
         m_show_log();
@@ -324,6 +324,10 @@ void TessoranApp::_create_variables()
     base_tokens_left_var = std::make_unique<BoundValue>(QStringLiteral("2"));
     rename_folders_var = std::make_unique<BoundValue>(true);
     rename_files_var = std::make_unique<BoundValue>(true);
+    // The detection mode is the one option remembered between sessions.
+    extended_detection_var = std::make_unique<BoundValue>(state::load_extended_detection());
+    extended_detection_var->set_observer(
+        [this] { state::save_extended_detection(extended_detection_var->truth()); });
 
     _tooltips.clear();
     _subfolder_vars.clear();
@@ -335,14 +339,29 @@ void TessoranApp::_create_variables()
 
 void TessoranApp::_create_widgets()
 {
-    const QFont base = theme::base_font();
-    const QFont small = theme::small_font();
-    const QFont header = theme::header_font();
-    auto hint = [this](QWidget* control, const QString& text) {
-        _tooltips.push_back(std::make_unique<Tooltip>(control, text));
-    };
+    QWidget* main_frame = _create_page();
+    auto* main_column = column_layout(main_frame);
+    stack(main_column, _create_header(main_frame), {0, 0, 0, 8});
+    stack(main_column, _create_root_panel(main_frame), {0, 0, 0, 10});
+    // The first fill: the root field is empty, so this shows its message.
+    _refresh_subfolder_list();
+    stack(main_column, _create_naming_panel(main_frame), {0, 0, 0, 10});
+    // Group-mode enabling follows every write of the naming mode.
+    naming_mode_var->set_observer([this] { _update_group_mode_widgets(); });
+    _update_group_mode_widgets();
+    stack(main_column, _create_actions_row(main_frame), {0, 0, 0, 10});
+    stack(main_column, _create_log_panel(main_frame), {}, false, 1);
+    stack(main_column, _create_footer(main_frame), {0, 0, 4, 0});
+    _main_scroll_frame->setWidget(main_frame->parentWidget());
+}
 
-    // 1. The page container and the page.
+void TessoranApp::_add_hint(QWidget* control, const QString& text)
+{
+    _tooltips.push_back(std::make_unique<Tooltip>(control, text));
+}
+
+QWidget* TessoranApp::_create_page()
+{
     _main_scroll_frame = new QScrollArea(this);
     _main_scroll_frame->setObjectName(QStringLiteral("_main_scroll_frame"));
     _main_scroll_frame->setFrameShape(QFrame::NoFrame);
@@ -353,6 +372,7 @@ void TessoranApp::_create_widgets()
     setCentralWidget(_main_scroll_frame);
     setStyleSheet(theme::window_style_sheet());
 
+    // The page goes into the container once it is complete.
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("page"));
     auto* page_layout = column_layout(page);
@@ -360,10 +380,13 @@ void TessoranApp::_create_widgets()
     auto* main_frame = new QWidget(page);
     main_frame->setObjectName(QStringLiteral("main_frame"));
     page_layout->addWidget(main_frame);
-    auto* main_column = column_layout(main_frame);
+    return main_frame;
+}
 
-    // 2. Header.
-    auto* header_frame = make_row(main_frame, QStringLiteral("header_frame"));
+QWidget* TessoranApp::_create_header(QWidget* parent)
+{
+    const QFont base = theme::base_font();
+    auto* header_frame = make_row(parent, QStringLiteral("header_frame"));
     auto* header_column = column_layout(header_frame);
     auto* notice_label = make_label(header_frame, QStringLiteral("notice_label"), APP_NOTICE, base);
     stack(header_column, notice_label, {}, true);
@@ -374,13 +397,17 @@ void TessoranApp::_create_widgets()
     _link_label->setCursor(Qt::PointingHandCursor);
     stack(header_column, _link_label, {}, true);
     _link_label->installEventFilter(this);
-    stack(main_column, header_frame, {0, 0, 0, 8});
+    return header_frame;
+}
 
-    // 3. "Root folder" panel.
-    auto* path_frame = make_panel(main_frame, QStringLiteral("path_frame"));
+QWidget* TessoranApp::_create_root_panel(QWidget* parent)
+{
+    const QFont base = theme::base_font();
+    auto* path_frame = make_panel(parent, QStringLiteral("path_frame"));
     auto* path_column = column_layout(path_frame);
     stack(path_column,
-          make_label(path_frame, QStringLiteral("path_label"), QStringLiteral("Root folder"), header),
+          make_label(path_frame, QStringLiteral("path_label"), QStringLiteral("Root folder"),
+                     theme::header_font()),
           {8, 8, 6, 2}, true);
 
     auto* path_row = make_row(path_frame, QStringLiteral("path_row"));
@@ -389,12 +416,12 @@ void TessoranApp::_create_widgets()
     _path_entry->installEventFilter(this);
     connect(_path_entry, &QLineEdit::returnPressed, this, &TessoranApp::_refresh_subfolder_list);
     line_up(path_row_layout, _path_entry, 0, 8, 1);
-    hint(_path_entry,
-         QStringLiteral("Folder that contains all variant subfolders (one material per subfolder)."));
+    _add_hint(_path_entry,
+              QStringLiteral("Folder that contains all variant subfolders (one material per subfolder)."));
     auto* browse_btn = make_button(path_row, QStringLiteral("browse_btn"), QStringLiteral("Browse..."),
                                    [this] { _on_browse_root(); });
     line_up(path_row_layout, browse_btn);
-    hint(browse_btn, QStringLiteral("Choose the root folder containing material subfolders."));
+    _add_hint(browse_btn, QStringLiteral("Choose the root folder containing material subfolders."));
     stack(path_column, path_row, {8, 8, 0, 8});
 
     auto* subheader_row = make_row(path_frame, QStringLiteral("subheader_row"));
@@ -402,8 +429,8 @@ void TessoranApp::_create_widgets()
     auto* sub_label =
         make_label(subheader_row, QStringLiteral("sub_label"), QStringLiteral("Subfolders to process"), base);
     line_up(subheader_layout, sub_label);
-    hint(sub_label,
-         QStringLiteral("Choose which material subfolders to include. By default, all are selected."));
+    _add_hint(sub_label,
+              QStringLiteral("Choose which material subfolders to include. By default, all are selected."));
     subheader_layout->addStretch(1);
     // Packed from the right: "Select None" at the edge, "Select All" to its left.
     auto* select_none_btn =
@@ -431,16 +458,18 @@ void TessoranApp::_create_widgets()
     _subfolder_list_layout->setAlignment(Qt::AlignTop);
     _subfolder_list_frame->setWidget(list_content);
     stack(path_column, _subfolder_list_frame, {8, 12, 0, 8});
-    stack(main_column, path_frame, {0, 0, 0, 10});
+    return path_frame;
+}
 
-    // 4. The first fill: the root field is empty, so this shows its message.
-    _refresh_subfolder_list();
-
-    // 5. "Naming mode" panel.
-    auto* options_frame = make_panel(main_frame, QStringLiteral("options_frame"));
+QWidget* TessoranApp::_create_naming_panel(QWidget* parent)
+{
+    const QFont base = theme::base_font();
+    const QFont small = theme::small_font();
+    auto* options_frame = make_panel(parent, QStringLiteral("options_frame"));
     auto* options_column = column_layout(options_frame);
     stack(options_column,
-          make_label(options_frame, QStringLiteral("options_label"), QStringLiteral("Naming mode"), header),
+          make_label(options_frame, QStringLiteral("options_label"), QStringLiteral("Naming mode"),
+                     theme::header_font()),
           {8, 8, 6, 4}, true);
 
     auto* naming_frame = make_row(options_frame, QStringLiteral("naming_frame"));
@@ -451,7 +480,7 @@ void TessoranApp::_create_widgets()
     mode1_radio->setFont(base);
     naming_mode_var->bind(mode1_radio, engine::MODE_CATEGORY_SUBCATEGORY);
     stack(naming_column, mode1_radio, {}, true);
-    hint(mode1_radio, QStringLiteral("Classic pattern: Category_Subcategory_XX (e.g. Metal_Rusty_01)."));
+    _add_hint(mode1_radio, QStringLiteral("Classic pattern: Category_Subcategory_XX (e.g. Metal_Rusty_01)."));
     stack(naming_column,
           make_label(naming_frame, QStringLiteral("mode1_hint"),
                      QStringLiteral(
@@ -465,14 +494,14 @@ void TessoranApp::_create_widgets()
             make_label(row1, QStringLiteral("cat_label"), QStringLiteral("Category (first part):"), base));
     auto* category_entry = make_entry(row1, QStringLiteral("category_entry"), *category_var, base, 180);
     line_up(row1_layout, category_entry, 4, 16);
-    hint(category_entry,
-         QStringLiteral("Main category, e.g. Metal, Wood, Fabric. Used as the first part of the name."));
+    _add_hint(category_entry,
+              QStringLiteral("Main category, e.g. Metal, Wood, Fabric. Used as the first part of the name."));
     line_up(row1_layout, make_label(row1, QStringLiteral("subcat_label"),
                                     QStringLiteral("Subcategory (second part):"), base));
     auto* subcategory_entry =
         make_entry(row1, QStringLiteral("subcategory_entry"), *subcategory_var, base, 180);
     line_up(row1_layout, subcategory_entry, 4, 0);
-    hint(
+    _add_hint(
         subcategory_entry,
         QStringLiteral("Subcategory or style, e.g. Rusty, Old, Suede. Used as the second part of the name."));
     row1_layout->addStretch(1);
@@ -484,9 +513,9 @@ void TessoranApp::_create_widgets()
     mode2_radio->setFont(base);
     naming_mode_var->bind(mode2_radio, engine::MODE_GROUP_EXISTING);
     stack(naming_column, mode2_radio, {0, 0, 4, 0}, true);
-    hint(mode2_radio,
-         QStringLiteral(
-             "Group folders by cleaned versions of their current names and number within each group."));
+    _add_hint(mode2_radio,
+              QStringLiteral(
+                  "Group folders by cleaned versions of their current names and number within each group."));
     stack(naming_column,
           make_label(naming_frame, QStringLiteral("mode2_hint"),
                      QStringLiteral("Keep chosen words from current names and number per group "
@@ -503,8 +532,8 @@ void TessoranApp::_create_widgets()
     auto* remove_entry =
         make_entry(tokens_row1, QStringLiteral("remove_entry"), *remove_tokens_var, small, 260);
     line_up(tokens_row1_layout, remove_entry, 4, 0);
-    hint(remove_entry, QStringLiteral("Words to strip from existing folder names before grouping.\n"
-                                      "Comma-separated, case-insensitive (e.g. Tiles, Vol1, Vol2)."));
+    _add_hint(remove_entry, QStringLiteral("Words to strip from existing folder names before grouping.\n"
+                                           "Comma-separated, case-insensitive (e.g. Tiles, Vol1, Vol2)."));
     tokens_row1_layout->addStretch(1);
     stack(tokens_column, tokens_row1, {0, 0, 0, 2});
     auto* tokens_row2 = make_row(tokens_frame, QStringLiteral("tokens_row2"));
@@ -514,8 +543,8 @@ void TessoranApp::_create_widgets()
     auto* base_entry =
         make_entry(tokens_row2, QStringLiteral("base_entry"), *base_tokens_left_var, small, 60);
     line_up(tokens_row2_layout, base_entry, 4, 0);
-    hint(base_entry, QStringLiteral("How many cleaned tokens from the LEFT form the base name.\n"
-                                    "Example: 2 \u21D2 Metal_Corroded, 3 \u21D2 Metal_Corroded_Large."));
+    _add_hint(base_entry, QStringLiteral("How many cleaned tokens from the LEFT form the base name.\n"
+                                         "Example: 2 \u21D2 Metal_Corroded, 3 \u21D2 Metal_Corroded_Large."));
     tokens_row2_layout->addStretch(1);
     stack(tokens_column, tokens_row2, {0, 0, 0, 2});
     _group_mode_widgets = {remove_entry, base_entry};
@@ -528,12 +557,12 @@ void TessoranApp::_create_widgets()
             make_label(row2, QStringLiteral("start_label"), QStringLiteral("Start index:"), base));
     auto* start_entry = make_entry(row2, QStringLiteral("start_entry"), *start_index_var, base, 70);
     line_up(row2_layout, start_entry, 4, 16);
-    hint(start_entry, QStringLiteral("Number to start counting subfolders from (1 \u2192 ..._01)."));
+    _add_hint(start_entry, QStringLiteral("Number to start counting subfolders from (1 \u2192 ..._01)."));
     line_up(row2_layout,
             make_label(row2, QStringLiteral("width_label"), QStringLiteral("Index width (digits):"), base));
     auto* width_entry = make_entry(row2, QStringLiteral("width_entry"), *index_width_var, base, 70);
     line_up(row2_layout, width_entry, 4, 0);
-    hint(width_entry, QStringLiteral("How many digits to pad the index with (2 \u2192 01, 02)."));
+    _add_hint(width_entry, QStringLiteral("How many digits to pad the index with (2 \u2192 01, 02)."));
     row2_layout->addStretch(1);
     stack(options_column, row2, {8, 8, 4, 4});
 
@@ -545,64 +574,75 @@ void TessoranApp::_create_widgets()
     rename_folders_cb->setFont(base);
     rename_folders_var->bind(rename_folders_cb);
     line_up(row3_layout, rename_folders_cb, 0, 20);
-    hint(rename_folders_cb,
-         QStringLiteral("If enabled, subfolder names will be rewritten using the selected naming mode."));
+    _add_hint(
+        rename_folders_cb,
+        QStringLiteral("If enabled, subfolder names will be rewritten using the selected naming mode."));
     auto* rename_files_cb =
         new QCheckBox(literal(QStringLiteral("Rename texture files inside each subfolder")), row3);
     rename_files_cb->setObjectName(QStringLiteral("rename_files_cb"));
     rename_files_cb->setFont(base);
     rename_files_var->bind(rename_files_cb);
     line_up(row3_layout, rename_files_cb);
-    hint(rename_files_cb,
-         QStringLiteral("If enabled, texture files inside each subfolder will be renamed to match "
-                        "the folder name and map type."));
+    _add_hint(rename_files_cb,
+              QStringLiteral("If enabled, texture files inside each subfolder will be renamed to match "
+                             "the folder name and map type."));
     row3_layout->addStretch(1);
-    stack(options_column, row3, {8, 8, 4, 8});
-    stack(main_column, options_frame, {0, 0, 0, 10});
+    stack(options_column, row3, {8, 8, 4, 4});
 
-    // 6. Group-mode enabling follows every write of the naming mode.
-    naming_mode_var->set_observer([this] { _update_group_mode_widgets(); });
-    _update_group_mode_widgets();
+    auto* row4 = make_row(options_frame, QStringLiteral("row4"));
+    auto* row4_layout = row_layout(row4);
+    auto* extended_detection_cb = new QCheckBox(literal(QStringLiteral("Extended map detection")), row4);
+    extended_detection_cb->setObjectName(QStringLiteral("extended_detection_cb"));
+    extended_detection_cb->setFont(base);
+    extended_detection_var->bind(extended_detection_cb);
+    line_up(row4_layout, extended_detection_cb, 0, 20);
+    _add_hint(extended_detection_cb,
+              QStringLiteral("Also recognise map names used by common texture sources: colour, diff, nor_gl, "
+                             "1K/2K tokens, packed ORM/ARM maps\u2026"));
+    row4_layout->addStretch(1);
+    stack(options_column, row4, {8, 8, 4, 8});
+    return options_frame;
+}
 
-    // 7. Actions row.
-    auto* actions_frame = make_row(main_frame, QStringLiteral("actions_frame"));
+QWidget* TessoranApp::_create_actions_row(QWidget* parent)
+{
+    auto* actions_frame = make_row(parent, QStringLiteral("actions_frame"));
     auto* actions_layout = row_layout(actions_frame);
     auto* preview_btn = make_button(actions_frame, QStringLiteral("preview_btn"),
                                     QStringLiteral("Preview changes"), [this] { _on_preview(); });
     line_up(actions_layout, preview_btn, 0, 6);
-    hint(preview_btn, QStringLiteral("Show what would be renamed without making changes."));
+    _add_hint(preview_btn, QStringLiteral("Show what would be renamed without making changes."));
     auto* run_btn = make_button(actions_frame, QStringLiteral("run_btn"), QStringLiteral("Apply changes"),
                                 [this] { _on_apply(); });
     line_up(actions_layout, run_btn, 6, 6);
-    hint(run_btn, QStringLiteral("Apply the renaming operations using the current settings."));
+    _add_hint(run_btn, QStringLiteral("Apply the renaming operations using the current settings."));
     auto* cleanup_btn = make_button(actions_frame, QStringLiteral("cleanup_btn"),
                                     QStringLiteral("Cleanup folders"), [this] { _on_cleanup(); });
     line_up(actions_layout, cleanup_btn, 6, 6);
-    hint(cleanup_btn,
-         QStringLiteral("Move non-image files and nested subfolders in the variant folders to the "
-                        "system Recycle Bin / Trash."));
+    _add_hint(cleanup_btn,
+              QStringLiteral("Move non-image files and nested subfolders in the variant folders to the "
+                             "system Recycle Bin / Trash."));
     auto* clear_btn = make_button(actions_frame, QStringLiteral("clear_btn"), QStringLiteral("Clear log"),
                                   [this] { _on_clear_log(); });
     line_up(actions_layout, clear_btn, 6, 6);
-    hint(clear_btn, QStringLiteral("Clear the log / preview output below."));
+    _add_hint(clear_btn, QStringLiteral("Clear the log / preview output below."));
     actions_layout->addStretch(1);
-    stack(main_column, actions_frame, {0, 0, 0, 10});
+    return actions_frame;
+}
 
-    // 8. "Log / Preview" panel.
-    auto* log_frame = make_panel(main_frame, QStringLiteral("log_frame"));
+QWidget* TessoranApp::_create_log_panel(QWidget* parent)
+{
+    auto* log_frame = make_panel(parent, QStringLiteral("log_frame"));
     auto* log_column = column_layout(log_frame);
     stack(log_column,
-          make_label(log_frame, QStringLiteral("log_label"), QStringLiteral("Log / Preview"), header),
+          make_label(log_frame, QStringLiteral("log_label"), QStringLiteral("Log / Preview"),
+                     theme::header_font()),
           {8, 8, 6, 0}, true);
     auto* log_inner = make_row(log_frame, QStringLiteral("log_inner"));
     auto* log_inner_layout = row_layout(log_inner);
-    log_text = new QPlainTextEdit(log_inner);
+    log_text = new LogBox(log_inner);
     log_text->setObjectName(QStringLiteral("log_text"));
     log_text->setFont(theme::log_font());
-    log_text->setLineWrapMode(QPlainTextEdit::NoWrap);
-    // The log keeps no undo history: a run's lines are no edits to take back,
-    // and the history would hold more memory than the lines themselves.
-    log_text->setUndoRedoEnabled(false);
     log_text->setFrameShape(QFrame::NoFrame);
     log_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     log_text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -637,16 +677,15 @@ void TessoranApp::_create_widgets()
     // The box asks for little height of its own; the panel gives it a usable
     // share of the page, which scrolls when the window is short.
     log_frame->setMinimumHeight(220);
-    stack(main_column, log_frame, {}, false, 1);
+    return log_frame;
+}
 
-    // 9. Footer.
-    auto* footer = make_label(
-        main_frame, QStringLiteral("footer"),
+QWidget* TessoranApp::_create_footer(QWidget* parent)
+{
+    return make_label(
+        parent, QStringLiteral("footer"),
         QStringLiteral("%1 v%2  \u2013  Cross-platform texture renaming utility").arg(APP_NAME, APP_VERSION),
-        base);
-    stack(main_column, footer, {0, 0, 4, 0});
-
-    _main_scroll_frame->setWidget(page);
+        theme::base_font());
 }
 
 void TessoranApp::_update_group_mode_widgets()
@@ -700,8 +739,14 @@ void TessoranApp::_refresh_subfolder_list()
         if (!was_hidden)
             content->show();
     });
+    // Dropping the group first spares each row's removal from it.
+    delete _subfolder_rows;
+    _subfolder_rows = nullptr;
     clear_layout(_subfolder_list_layout);
     _subfolder_vars.clear();
+    // A new list is read from its first row.
+    _subfolder_list_frame->verticalScrollBar()->setValue(0);
+    _subfolder_list_frame->horizontalScrollBar()->setValue(0);
 
     const QString root_text = root_dir_var->get().trimmed();
     if (root_text.isEmpty()) {
@@ -723,14 +768,35 @@ void TessoranApp::_refresh_subfolder_list()
         return;
     }
     _subfolder_vars.reserve(qsizetype(listing.entries.size()));
+    // Unticking a check box that belongs to no group makes Qt look through
+    // all its siblings for a group of its own, so Select None would take
+    // time growing with the square of the rows; a group that lets every row
+    // be ticked on its own answers at once.
+    _subfolder_rows = new QButtonGroup(content);
+    _subfolder_rows->setExclusive(false);
+    // The rows stand in blocks of their own: a row that repaints walks every
+    // sibling above it, so one flat list of thousands of rows would make
+    // Select All and Select None cost the square of the rows.
+    constexpr int ROWS_PER_BLOCK = 64;
+    QWidget* block = nullptr;
+    QVBoxLayout* block_layout = nullptr;
+    int in_block = ROWS_PER_BLOCK;
     for (const engine::Entry& entry : listing.entries) {
+        if (in_block == ROWS_PER_BLOCK) {
+            block = new QWidget(content);
+            block_layout = column_layout(block);
+            _subfolder_list_layout->addWidget(block);
+            in_block = 0;
+        }
+        ++in_block;
         auto value = std::make_shared<BoundValue>(true);
-        auto* row = new QCheckBox(literal(entry.path.name()), content);
+        auto* row = new QCheckBox(literal(entry.path.name()), block);
         row->setFont(theme::base_font());
         // A click ticks the row without taking the focus from the root entry.
         row->setFocusPolicy(Qt::TabFocus);
         value->bind(row);
-        stack(_subfolder_list_layout, row, {8, 8, 2, 2}, true);
+        _subfolder_rows->addButton(row);
+        stack(block_layout, row, {8, 8, 2, 2}, true);
         _subfolder_vars.append({entry.path.text(), value});
     }
 }
@@ -755,16 +821,28 @@ std::optional<QList<engine::Path>> TessoranApp::_get_selected_subfolders(const e
 
 void TessoranApp::_on_select_all_subfolders()
 {
-    for (const auto& entry : std::as_const(_subfolder_vars)) {
-        entry.second->set(true);
-    }
+    _set_all_subfolders(true);
 }
 
 void TessoranApp::_on_select_none_subfolders()
 {
-    for (const auto& entry : std::as_const(_subfolder_vars)) {
-        entry.second->set(false);
+    _set_all_subfolders(false);
+}
+
+void TessoranApp::_set_all_subfolders(bool ticked)
+{
+    if (_subfolder_vars.isEmpty()) {
+        return;
     }
+    // Each row asks for its own repaint, and the window gathers thousands of
+    // such requests into one region at a cost that grows with the square of
+    // their number; with updates off the list is repainted once, as a whole.
+    QWidget* content = _subfolder_list_frame->widget();
+    content->setUpdatesEnabled(false);
+    for (const auto& entry : std::as_const(_subfolder_vars)) {
+        entry.second->set(ticked);
+    }
+    content->setUpdatesEnabled(true);
 }
 
 // ---- Runs and log ----
@@ -782,76 +860,51 @@ commands::FormValues TessoranApp::_form_values() const
     form.base_tokens_left = base_tokens_left_var->get();
     form.rename_folders = rename_folders_var->truth();
     form.rename_files = rename_files_var->truth();
+    form.extended_detection = extended_detection_var->truth();
     return form;
 }
 
 void TessoranApp::_append_log(const QString& message)
 {
-    if (log_text == nullptr) {
-        return;
-    }
-    _pending_log += message;
-    _pending_log += QLatin1Char('\n');
-    // During a command the box shows new lines once per frame, not once per
-    // line: a pass writes lines far faster than a screen can show them, and
-    // laying out and painting each one would cost more than the pass itself.
-    // The command's end shows whatever is left (_run_command).
-    constexpr qint64 FRAME_MS = 16;
-    if (_commands_running == 0 || !_log_shown.isValid() || _log_shown.elapsed() >= FRAME_MS) {
-        _flush_log();
+    if (log_text != nullptr) {
+        log_text->append_line(message);
     }
 }
 
 void TessoranApp::_flush_log()
 {
-    if (log_text == nullptr || _pending_log.isEmpty()) {
-        return;
+    if (log_text != nullptr) {
+        log_text->show_pending();
     }
-    // At the very end, wherever the user's cursor or selection stands.
-    QTextCursor end(log_text->document());
-    end.movePosition(QTextCursor::End);
-    end.insertText(_pending_log);
-    _pending_log.clear();
-    QScrollBar* vertical = log_text->verticalScrollBar();
-    vertical->setValue(vertical->maximum());
-    log_text->horizontalScrollBar()->setValue(log_text->horizontalScrollBar()->minimum());
-    // Redraw now so the lines show while the handler goes on; clicks and keys wait.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    _log_shown.start();
 }
 
 void TessoranApp::_clear_log()
 {
-    _pending_log.clear();
     if (log_text != nullptr) {
-        log_text->clear();
+        log_text->clear_all();
     }
 }
 
 void TessoranApp::_run_command(const std::function<void()>& command)
 {
-    struct Running
     {
-        int& count;
-        explicit Running(int& c)
-            : count(c)
-        {
-            ++count;
-        }
-        ~Running() { --count; }
-    };
-    {
-        const Running running(_commands_running);
-        // Lines still waiting for the next frame go into the box before the
-        // handler returns, also when the command leaves with a failure.
-        struct ShowLog
-        {
-            TessoranApp* app;
-            ~ShowLog() { app->_flush_log(); }
-        } show_log{this};
+        ++_commands_running;
+        const auto done = qScopeGuard([this] { --_commands_running; });
+        // The box shows new lines once per frame while the command runs, and
+        // whatever is left before the handler returns, also after a failure.
+        const LogBox::Batch batch(*log_text);
         command();
     }
-    if (_commands_running == 0 && _close_pending) {
+    if (_commands_running > 0) {
+        return;
+    }
+    // Clicks, keys and close requests made during the command were held back
+    // while the box redrew. The event loop would leave them waiting until the
+    // next event arrives; it is woken now so that they are handled at once.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+        dispatcher->wakeUp();
+    }
+    if (_close_pending) {
         _close_pending = false;
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     }

@@ -5,8 +5,8 @@
 
 #include "app/bound_value.h"
 #include "commands/commands.h"
+#include "widgets/log_box.h"
 
-#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QMainWindow>
@@ -20,12 +20,12 @@
 #include <optional>
 #include <vector>
 
+class QButtonGroup;
 class QCheckBox;
 class QCloseEvent;
 class QFrame;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QScrollArea;
@@ -52,6 +52,8 @@ inline constexpr int MIN_H = 500;
 
 class TessoranApp : public QMainWindow
 {
+    Q_OBJECT
+
 public:
     TessoranApp();
     ~TessoranApp() override;
@@ -68,9 +70,10 @@ public:
     std::unique_ptr<BoundValue> base_tokens_left_var;
     std::unique_ptr<BoundValue> rename_folders_var;
     std::unique_ptr<BoundValue> rename_files_var;
+    std::unique_ptr<BoundValue> extended_detection_var;
 
     // The Log / Preview box.
-    QPlainTextEdit* log_text = nullptr;
+    LogBox* log_text = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -88,6 +91,15 @@ private:
     // Form.
     void _create_variables();
     void _create_widgets();
+    // The page and its panels, top to bottom; each returns its panel.
+    QWidget* _create_page();
+    QWidget* _create_header(QWidget* parent);
+    QWidget* _create_root_panel(QWidget* parent);
+    QWidget* _create_naming_panel(QWidget* parent);
+    QWidget* _create_actions_row(QWidget* parent);
+    QWidget* _create_log_panel(QWidget* parent);
+    QWidget* _create_footer(QWidget* parent);
+    void _add_hint(QWidget* control, const QString& text);
     void _update_group_mode_widgets();
     void _on_browse_root();
     void _on_open_website();
@@ -97,15 +109,17 @@ private:
     std::optional<QList<engine::Path>> _get_selected_subfolders(const engine::Path& root_path) const;
     void _on_select_all_subfolders();
     void _on_select_none_subfolders();
+    void _set_all_subfolders(bool ticked);
     void _show_subfolder_message(const QString& text);
 
     // Runs and log.
     commands::FormValues _form_values() const;
     void _append_log(const QString& message);
+    // Shows the lines the box holds back, before a message box opens.
     void _flush_log();
     void _clear_log();
-    // Runs one command to its end; a close request that arrives meanwhile
-    // is carried out once it has returned.
+    // Runs one command to its end. Input held back meanwhile is handled as
+    // soon as it has returned, and a close request from code is carried out then.
     void _run_command(const std::function<void()>& command);
     void _run_renamer(bool apply_changes);
     void _on_preview();
@@ -126,10 +140,14 @@ private:
     // Applies the first usable icon files found in `dirs` (window_icon.cpp).
     void _apply_window_icon(const QStringList& dirs);
 
-    // Wheel routing (wheel_routing.cpp): one application-wide filter moves
-    // the log box, the subfolder list area or the page, by the pointer.
+    // Wheel routing (wheel_routing.cpp): one application-wide filter hands
+    // every vertical wheel turn to _on_global_mousewheel.
     void _setup_mousewheel_scrolling();
-    void _on_global_mousewheel(QWidget* source, std::optional<int> button, std::optional<int> delta);
+    // Moves the log box, the subfolder list area or the page by one wheel
+    // event's `delta` (120 to a notch), by where the pointer is: over
+    // `source`. Returns false, leaving the event to `source`, when `source`
+    // belongs to another window (the first-run notice, a hint pop-up).
+    bool _on_global_mousewheel(QWidget* source, int delta);
     static bool _widget_is_descendant(const QWidget* widget, const QWidget* ancestor);
     bool _mousewheel_binding_added = false;
     wheel::Router* _wheel_router = nullptr;
@@ -152,6 +170,7 @@ private:
     QScrollArea* _main_scroll_frame = nullptr;
     QScrollArea* _subfolder_list_frame = nullptr;
     QVBoxLayout* _subfolder_list_layout = nullptr;
+    QButtonGroup* _subfolder_rows = nullptr; // the rows, none exclusive
     QList<QPointer<QWidget>> _group_mode_widgets;
     std::vector<std::unique_ptr<Tooltip>> _tooltips;
 
@@ -163,9 +182,4 @@ private:
     bool _tearing_down = false;
     int _commands_running = 0;
     bool _close_pending = false;
-
-    // Log lines written during a command but not yet in the box, and when the
-    // box last showed new lines.
-    QString _pending_log;
-    QElapsedTimer _log_shown;
 };

@@ -24,6 +24,8 @@ QFont make_font(const QString& family, int pixel_size, bool bold = false)
 // a rounded box with an accent tick, and a ring that turns accent when selected.
 class DarkStyle : public QProxyStyle
 {
+    Q_OBJECT
+
 public:
     DarkStyle()
         : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
@@ -220,3 +222,5 @@ QScrollBar#page_scrollbar:vertical { width: 12px; background: %1; }
 }
 
 } // namespace theme
+
+#include "theme.moc"

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QImageReader>
+#include <QOperatingSystemVersion>
 #include <QPixmap>
 
 namespace {
@@ -43,7 +44,13 @@ void TessoranApp::_apply_window_icon(const QStringList& dirs)
         return true;
     };
 
-#if defined(Q_OS_WIN)
+    if (QOperatingSystemVersion::currentType() != QOperatingSystemVersion::Windows) {
+        if (files.photo && apply_photo(*files.photo))
+            return;
+        if (files.bitmap)
+            apply_photo(*files.bitmap); // usable where an image reader knows the format (.ico does)
+        return;
+    }
     QIcon bitmap_icon;
     if (files.bitmap) {
         // The .ico file's own small sizes serve the title bar and the task bar.
@@ -60,10 +67,4 @@ void TessoranApp::_apply_window_icon(const QStringList& dirs)
         setWindowIcon(both);
         QApplication::setWindowIcon(both);
     }
-#else
-    if (files.photo && apply_photo(*files.photo))
-        return;
-    if (files.bitmap)
-        apply_photo(*files.bitmap); // usable where an image reader knows the format (.ico does)
-#endif
 }

@@ -3,7 +3,7 @@
 //
 //   tessoran_bench [--work DIR] [--sizes 1000,10000,100000] [--per-folder 10]
 //                  [--runs 5] [--startup-runs 15] [--seed 2026] [--no-window]
-//                  [--checklist-max 10000]
+//                  [--checklist-max 10000] [--ui-only]
 //   tessoran_bench generate DIR FOLDERS PER_FOLDER SEED
 //
 // Every measured program runs as a child process; its wall time is taken from
@@ -11,26 +11,25 @@
 // that wait4 reports. Times are medians of --runs runs, the variants taking
 // turns so that drift on a shared machine hits them alike.
 
-#include "library_generator.h"
-
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+#include "library_generator.h"
 
 namespace fs = std::filesystem;
 
@@ -167,6 +166,7 @@ struct Options
     std::uint64_t seed = 2026;
     std::uint64_t checklist_max = 10000;
     bool window = true;
+    bool ui_only = false;
 };
 
 std::vector<std::uint64_t> parse_sizes(const std::string& text)
@@ -183,9 +183,11 @@ const std::string CLI = TESSORAN_CLI_PATH;
 const std::string FLOOR = TESSORAN_FLOOR_PATH;
 #ifdef TESSORAN_WINDOW_BENCH_PATH
 const std::string WINDOW = TESSORAN_WINDOW_BENCH_PATH;
+const std::string STARTUP = TESSORAN_STARTUP_BENCH_PATH;
 const std::string BARE = TESSORAN_BARE_WINDOW_PATH;
 #else
 const std::string WINDOW;
+const std::string STARTUP;
 const std::string BARE;
 #endif
 
@@ -246,6 +248,50 @@ void print_line(const char* label, double value, double floor)
         std::printf("    %-34s %9.1f ms\n", label, value * 1e3);
 }
 
+// The window's own costs, beside a bare Qt window: Select None and Select All
+// on a checklist of 3,000 rows, and start-up to the first shown frame, the
+// two kinds taking turns.
+void window_ui(const Options& o)
+{
+    const std::string root = o.work + "/checklist-3000";
+    fs::create_directories(root);
+    for (int i = 1; i <= 3000; ++i)
+        fs::create_directories(root + "/Folder_" + std::to_string(i));
+    std::vector<double> none;
+    std::vector<double> all;
+    for (unsigned r = 0; r < o.runs; ++r) {
+        const std::vector<std::string> args = {WINDOW, "select", root};
+        const ChildResult res = run_child(args, true);
+        check(res, args, {0});
+        auto report = parse_report(res.output);
+        none.push_back(report["select_none_btn_seconds"]);
+        all.push_back(report["select_all_btn_seconds"]);
+    }
+    fs::remove_all(root);
+    std::printf("\nsubfolder checklist of 3,000 rows: click until the list is repainted, median of %u\n",
+                o.runs);
+    std::printf("    Select None      %7.1f ms\n", median(none) * 1e3);
+    std::printf("    Select All       %7.1f ms\n", median(all) * 1e3);
+
+    std::vector<double> bare;
+    std::vector<double> app;
+    for (unsigned r = 0; r < o.startup_runs + 1; ++r) {
+        for (int k = 0; k < 2; ++k) {
+            const bool main_window = (k + int(r)) % 2 == 0;
+            const std::vector<std::string> args = {main_window ? STARTUP : BARE, "startup"};
+            const ChildResult res = run_child(args, true);
+            check(res, args, {0});
+            const double frame_at = parse_report(res.output)["first_frame_monotonic"];
+            if (r > 0)
+                (main_window ? app : bare).push_back(frame_at - res.started_at);
+        }
+    }
+    std::printf("\nstart-up, process start to first shown frame (offscreen), median of %u\n", o.startup_runs);
+    std::printf("    bare Qt window   %7.1f ms\n", median(bare) * 1e3);
+    std::printf("    main window      %7.1f ms   %.2f x bare\n", median(app) * 1e3,
+                median(app) / median(bare));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -255,10 +301,11 @@ int main(int argc, char** argv)
             std::fputs("usage: tessoran_bench generate DIR FOLDERS PER_FOLDER SEED\n", stderr);
             return 2;
         }
-        const auto stats = bench::generate_library(argv[2], std::stoull(argv[3]), unsigned(std::stoul(argv[4])),
-                                                   std::stoull(argv[5]));
+        const auto stats = bench::generate_library(argv[2], std::stoull(argv[3]),
+                                                   unsigned(std::stoul(argv[4])), std::stoull(argv[5]));
         std::printf("%llu folders, %llu entries (%llu images), %llu entries in nested folders\n",
-                    static_cast<unsigned long long>(stats.folders), static_cast<unsigned long long>(stats.entries),
+                    static_cast<unsigned long long>(stats.folders),
+                    static_cast<unsigned long long>(stats.entries),
                     static_cast<unsigned long long>(stats.images),
                     static_cast<unsigned long long>(stats.nested_entries));
         return 0;
@@ -290,6 +337,8 @@ int main(int argc, char** argv)
             o.checklist_max = std::stoull(value());
         else if (arg == "--no-window")
             o.window = false;
+        else if (arg == "--ui-only")
+            o.ui_only = true;
         else {
             std::fprintf(stderr, "tessoran_bench: unknown argument %s\n", arg.c_str());
             return 2;
@@ -317,6 +366,11 @@ int main(int argc, char** argv)
                 o.runs, o.per_folder, static_cast<unsigned long long>(o.seed));
     std::printf("work dir %s\n\n", o.work.c_str());
     std::fflush(stdout);
+    if (o.ui_only) {
+        if (o.window)
+            window_ui(o);
+        return 0;
+    }
 
     // The fixed cost of each program: a root without subfolders.
     const std::string empty_root = o.work + "/empty";
@@ -340,12 +394,13 @@ int main(int argc, char** argv)
         const std::string root = o.work + "/lib-" + std::to_string(files);
         const double gen_start = now_seconds();
         result.stats = bench::generate_library(root, folders, o.per_folder, o.seed);
-        std::printf("%llu files: %llu folders, %llu entries (%llu images), %llu in nested folders; generated in "
-                    "%.1f s\n",
-                    static_cast<unsigned long long>(files), static_cast<unsigned long long>(result.stats.folders),
-                    static_cast<unsigned long long>(result.stats.entries),
-                    static_cast<unsigned long long>(result.stats.images),
-                    static_cast<unsigned long long>(result.stats.nested_entries), now_seconds() - gen_start);
+        std::printf(
+            "%llu files: %llu folders, %llu entries (%llu images), %llu in nested folders; generated in "
+            "%.1f s\n",
+            static_cast<unsigned long long>(files), static_cast<unsigned long long>(result.stats.folders),
+            static_cast<unsigned long long>(result.stats.entries),
+            static_cast<unsigned long long>(result.stats.images),
+            static_cast<unsigned long long>(result.stats.nested_entries), now_seconds() - gen_start);
         std::fflush(stdout);
 
         // Preview: the same library for every run; one warm-up round first.
@@ -403,8 +458,8 @@ int main(int argc, char** argv)
 
     // ---- summary ----------------------------------------------------------
     std::printf("\n== Summary ==\n");
-    std::printf("fixed cost (root without subfolders): floor %.1f ms, tessoran-cli %.1f ms", fixed[FLOOR_V] * 1e3,
-                fixed[CLI_V] * 1e3);
+    std::printf("fixed cost (root without subfolders): floor %.1f ms, tessoran-cli %.1f ms",
+                fixed[FLOOR_V] * 1e3, fixed[CLI_V] * 1e3);
     if (o.window)
         std::printf(", window click %.2f ms", fixed[WINDOW_V] * 1e3);
     std::printf("\n\n");
@@ -432,8 +487,9 @@ int main(int argc, char** argv)
     if (results.size() >= 2) {
         const SizeResult& small = results.front();
         const SizeResult& large = results.back();
-        std::printf("\ncost per file, fixed cost removed: %llu files vs %llu files (growth = large / small)\n",
-                    static_cast<unsigned long long>(large.files), static_cast<unsigned long long>(small.files));
+        std::printf(
+            "\ncost per file, fixed cost removed: %llu files vs %llu files (growth = large / small)\n",
+            static_cast<unsigned long long>(large.files), static_cast<unsigned long long>(small.files));
         auto per_file = [&](const Series& series, const SizeResult& s, Variant v) {
             const double t = v == WINDOW_V ? median(series.pass_seconds) : median(series.seconds);
             return std::max(0.0, t - fixed[v]) / double(s.files);
@@ -449,13 +505,14 @@ int main(int argc, char** argv)
     }
 
     std::printf("\npeak memory (maxrss of the process), MiB\n");
-    std::printf("%-9s | %8s %8s | %8s %8s | %8s %8s\n", "files", "floor P", "floor A", "cli P", "cli A", "win P",
-                "win A");
+    std::printf("%-9s | %8s %8s | %8s %8s | %8s %8s\n", "files", "floor P", "floor A", "cli P", "cli A",
+                "win P", "win A");
     for (const SizeResult& s : results) {
-        std::printf("%-9llu | %8.1f %8.1f | %8.1f %8.1f | %8.1f %8.1f\n", static_cast<unsigned long long>(s.files),
-                    double(s.preview[FLOOR_V].maxrss_kb) / 1024, double(s.apply[FLOOR_V].maxrss_kb) / 1024,
-                    double(s.preview[CLI_V].maxrss_kb) / 1024, double(s.apply[CLI_V].maxrss_kb) / 1024,
-                    double(s.preview[WINDOW_V].maxrss_kb) / 1024, double(s.apply[WINDOW_V].maxrss_kb) / 1024);
+        std::printf("%-9llu | %8.1f %8.1f | %8.1f %8.1f | %8.1f %8.1f\n",
+                    static_cast<unsigned long long>(s.files), double(s.preview[FLOOR_V].maxrss_kb) / 1024,
+                    double(s.apply[FLOOR_V].maxrss_kb) / 1024, double(s.preview[CLI_V].maxrss_kb) / 1024,
+                    double(s.apply[CLI_V].maxrss_kb) / 1024, double(s.preview[WINDOW_V].maxrss_kb) / 1024,
+                    double(s.apply[WINDOW_V].maxrss_kb) / 1024);
     }
 
     if (o.window) {
@@ -464,36 +521,22 @@ int main(int argc, char** argv)
             const auto& rep = s.preview[WINDOW_V].last_report;
             const double text_bytes = rep.count("log_utf16_bytes") ? rep.at("log_utf16_bytes") : 0;
             const double heap = rep.count("log_heap_bytes") ? rep.at("log_heap_bytes") : 0;
-            std::printf("    %-9llu files: %8.0f lines, text %7.2f MiB as UTF-16, heap %7.2f MiB: %.2f bytes per "
-                        "byte\n",
-                        static_cast<unsigned long long>(s.files), rep.count("log_lines") ? rep.at("log_lines") : 0,
-                        text_bytes / 1048576, heap / 1048576, text_bytes > 0 ? heap / text_bytes : 0.0);
+            std::printf(
+                "    %-9llu files: %8.0f lines, text %7.2f MiB as UTF-16, heap %7.2f MiB: %.2f bytes per "
+                "byte\n",
+                static_cast<unsigned long long>(s.files), rep.count("log_lines") ? rep.at("log_lines") : 0,
+                text_bytes / 1048576, heap / 1048576, text_bytes > 0 ? heap / text_bytes : 0.0);
         }
 
         std::printf("\nsubfolder checklist: Return in the root field until the rows are shown\n");
         for (const SizeResult& s : results) {
             if (s.checklist_seconds >= 0)
-                std::printf("    %-9llu files (%llu folders): %9.1f ms\n", static_cast<unsigned long long>(s.files),
+                std::printf("    %-9llu files (%llu folders): %9.1f ms\n",
+                            static_cast<unsigned long long>(s.files),
                             static_cast<unsigned long long>(s.stats.folders), s.checklist_seconds * 1e3);
         }
-
-        // Start-up: process start to the first frame, the two kinds taking turns.
-        std::vector<double> bare;
-        std::vector<double> app;
-        for (unsigned r = 0; r < o.startup_runs + 1; ++r) {
-            for (int k = 0; k < 2; ++k) {
-                const bool main_window = (k + int(r)) % 2 == 0;
-                const std::vector<std::string> args = {main_window ? WINDOW : BARE, "startup"};
-                const ChildResult res = run_child(args, true);
-                check(res, args, {0});
-                const double frame_at = parse_report(res.output)["first_frame_monotonic"];
-                if (r > 0)
-                    (main_window ? app : bare).push_back(frame_at - res.started_at);
-            }
-        }
-        std::printf("\nstart-up, process start to first shown frame (offscreen), median of %u\n", o.startup_runs);
-        std::printf("    bare Qt window   %7.1f ms\n", median(bare) * 1e3);
-        std::printf("    main window      %7.1f ms   %.2f x bare\n", median(app) * 1e3, median(app) / median(bare));
     }
+    if (o.window)
+        window_ui(o);
     return 0;
 }

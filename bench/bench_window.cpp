@@ -8,6 +8,10 @@
 //                                        answering Yes through the dialog seam
 //   tessoran_bench_window checklist ROOT type ROOT and press Return: the time
 //                                        the subfolder checklist takes to fill
+//   tessoran_bench_window select ROOT    fill the checklist as above, then click
+//                                        "Select None" and "Select All": the
+//                                        time each click takes until the list
+//                                        is repainted
 //   tessoran_bench_window startup        start as the program does and report
 //                                        the first shown frame
 //
@@ -72,23 +76,22 @@ int main(int argc, char** argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "startup") == 0) {
         // What the program's main does, up to the first frame.
-        if (startup::report_missing_platform(argc, argv))
-            return 1;
-        QApplication app(argc, argv);
-        auto* window = startup::make_main_window(app);
+        const auto app = startup::make_application(argc, argv);
+        auto* window = startup::make_main_window(*app);
         bench::FirstFrame first_frame;
         window->installEventFilter(&first_frame);
         window->show();
-        app.exec();
+        app->exec();
         return 1;
     }
     if (argc != 3 || (std::strcmp(argv[1], "preview") != 0 && std::strcmp(argv[1], "apply") != 0 &&
-                      std::strcmp(argv[1], "checklist") != 0)) {
-        std::fputs("usage: tessoran_bench_window preview|apply|checklist ROOT | startup\n", stderr);
+                      std::strcmp(argv[1], "checklist") != 0 && std::strcmp(argv[1], "select") != 0)) {
+        std::fputs("usage: tessoran_bench_window preview|apply|checklist|select ROOT | startup\n", stderr);
         return 2;
     }
     const bool apply = std::strcmp(argv[1], "apply") == 0;
     const bool checklist = std::strcmp(argv[1], "checklist") == 0;
+    const bool select = std::strcmp(argv[1], "select") == 0;
 
     QApplication app(argc, argv);
     // A user who accepted the first-run notice before.
@@ -110,6 +113,22 @@ int main(int argc, char** argv)
         timer.start();
         QTest::keyClick(entry, Qt::Key_Return);
         std::printf("checklist_seconds=%.6f\n", double(timer.nsecsElapsed()) * 1e-9);
+        std::fflush(stdout);
+        _exit(0);
+    }
+    if (select) {
+        QTest::keyClick(entry, Qt::Key_Return);
+        settle();
+        // The click, and the repaint of the list that follows it.
+        for (const char* name : {"select_none_btn", "select_all_btn"}) {
+            QAbstractButton* button = child<QAbstractButton>(window, name);
+            QElapsedTimer timer;
+            timer.start();
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            std::printf("%s_seconds=%.6f\n", name, double(timer.nsecsElapsed()) * 1e-9);
+            settle();
+        }
         std::fflush(stdout);
         _exit(0);
     }

@@ -23,6 +23,8 @@ inline double monotonic_seconds()
 
 class FirstFrame : public QObject
 {
+    Q_OBJECT
+
 public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {

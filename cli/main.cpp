@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "commands/commands.h"
+#include "commands/explain.h"
 
 namespace {
 
@@ -23,10 +24,16 @@ const char USAGE[] =
     "  tessoran-cli preview ROOT [NAMING OPTIONS] [--select NAME]...\n"
     "  tessoran-cli apply   ROOT [NAMING OPTIONS] [--select NAME]... [--yes]\n"
     "  tessoran-cli cleanup ROOT [--select NAME]... [--yes]\n"
+    "  tessoran-cli explain ROOT [--detection standard|extended] [--select NAME]...\n"
+    "  tessoran-cli undo    ROOT [--yes]\n"
+    "  tessoran-cli history [ROOT]\n"
     "\n"
     "preview  lists what Apply would rename; nothing on disk changes.\n"
     "apply    renames the variant folders of ROOT and the texture images inside them.\n"
     "cleanup  moves non-image files and nested folders inside the variant folders to the trash.\n"
+    "explain  tells how the map type of every image is read, and warns of what Apply would skip.\n"
+    "undo     reverses the most recent Apply or Cleanup on ROOT that has not been undone.\n"
+    "history  lists the journaled runs (on ROOT only, when given), newest first.\n"
     "\n"
     "Naming options (read exactly as the main window reads its fields):\n"
     "  --mode category|group     naming mode (also category_subcategory, group_existing); default category\n"
@@ -38,20 +45,26 @@ const char USAGE[] =
     "  --base-tokens TEXT        base tokens from left, 0 for all (group mode); default 2\n"
     "  --no-folders              do not rename the variant folders\n"
     "  --no-files                do not rename the image files\n"
+    "  --detection standard|extended\n"
+    "                            how map types are read (preview, apply, explain); default standard\n"
     "\n"
     "Other options:\n"
     "  --select NAME             process only the subfolder ROOT/NAME (repeatable)\n"
     "  --yes                     answer Yes to the confirmation question\n"
     "  -h, --help                show this help\n"
     "\n"
-    "Exit status: 0 done without errors; 1 an [ERROR] or [FATAL] line was written;\n"
-    "2 usage error, a check of the form failed, or the question was answered No.\n";
+    "Exit status: 0 done without errors; 1 an [ERROR] or [FATAL] line was written (explain:\n"
+    "a warning); 2 usage error, a check of the form failed, the question was answered No,\n"
+    "or nothing to undo.\n";
 
 enum class Command
 {
     Preview,
     Apply,
     Cleanup,
+    Explain,
+    Undo,
+    History,
 };
 
 struct Options
@@ -91,6 +104,7 @@ struct OptionTable
     QCommandLineOption base_tokens{QStringLiteral("base-tokens"), QString(), QStringLiteral("TEXT")};
     QCommandLineOption no_folders{QStringLiteral("no-folders")};
     QCommandLineOption no_files{QStringLiteral("no-files")};
+    QCommandLineOption detection{QStringLiteral("detection"), QString(), QStringLiteral("MODE")};
 
     QList<const QCommandLineOption*> naming() const
     {
@@ -98,14 +112,55 @@ struct OptionTable
                 &remove_tokens, &base_tokens, &no_folders,  &no_files};
     }
 
+    // True when `--name` takes a value.
+    bool takes_value(QStringView name) const
+    {
+        QList<const QCommandLineOption*> options = naming();
+        options << &select << &detection;
+        for (const QCommandLineOption* option : options) {
+            if (!option->valueName().isEmpty() && option->names().contains(name))
+                return true;
+        }
+        return false;
+    }
+
     void add_to(QCommandLineParser& parser) const
     {
-        for (const QCommandLineOption* option : {&help, &version, &select, &yes})
+        for (const QCommandLineOption* option : {&help, &version, &select, &yes, &detection})
             parser.addOption(*option);
         for (const QCommandLineOption* option : naming())
             parser.addOption(*option);
     }
 };
+
+// The arguments in the order the parser reads them: the program, every option
+// with its value, then "--" and the other arguments in their order. Only "-h"
+// and what begins with "--" are options, so a ROOT or NAME that begins with a
+// single dash is taken as itself, as it always was. Throws UsageError when the
+// last option lacks its value.
+QStringList options_first(const QStringList& args, const OptionTable& table)
+{
+    QStringList options{args.value(0)};
+    QStringList others;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& arg = args.at(i);
+        if (arg == u"--") {
+            others << args.mid(i + 1);
+            break;
+        }
+        if (arg == u"-h" || (arg.startsWith(u"--") && arg.size() > 2)) {
+            options << arg;
+            if (!arg.contains(u'=') && table.takes_value(QStringView(arg).mid(2))) {
+                if (i + 1 == args.size())
+                    throw UsageError{QStringLiteral("Missing value after '%1'.").arg(arg)};
+                options << args.at(++i);
+            }
+        } else {
+            others << arg;
+        }
+    }
+    return options << QStringLiteral("--") << others;
+}
 
 // What the parsed command line asks for, or a UsageError saying what is wrong
 // with it.
@@ -122,18 +177,43 @@ Options parse_arguments(const OptionTable& table, QCommandLineParser& parser)
         options.command = Command::Apply;
     else if (command == u"cleanup")
         options.command = Command::Cleanup;
+    else if (command == u"explain")
+        options.command = Command::Explain;
+    else if (command == u"undo")
+        options.command = Command::Undo;
+    else if (command == u"history")
+        options.command = Command::History;
     else
         throw UsageError{QStringLiteral("Unknown command '%1'.").arg(command)};
-    if (positional.size() < 2)
+    if (positional.size() < 2 && options.command != Command::History)
         throw UsageError{QStringLiteral("Missing ROOT.")};
     if (positional.size() > 2)
         throw UsageError{QStringLiteral("Unexpected argument '%1'.").arg(positional.at(2))};
-    options.form.root_dir = positional.at(1);
+    if (positional.size() > 1)
+        options.form.root_dir = positional.at(1);
 
-    for (const QCommandLineOption* option : table.naming()) {
-        if (options.command == Command::Cleanup && parser.isSet(*option))
-            throw UsageError{
-                QStringLiteral("The cleanup command takes no option '--%1'.").arg(option->names().first())};
+    QList<const QCommandLineOption*> not_taken;
+    const bool renames = options.command == Command::Preview || options.command == Command::Apply;
+    if (!renames)
+        not_taken = table.naming();
+    if (options.command != Command::Preview && options.command != Command::Apply &&
+        options.command != Command::Explain)
+        not_taken << &table.detection;
+    if (options.command == Command::Explain)
+        not_taken << &table.yes;
+    if (options.command == Command::Undo || options.command == Command::History)
+        not_taken << &table.select;
+    for (const QCommandLineOption* option : not_taken) {
+        if (parser.isSet(*option))
+            throw UsageError{QStringLiteral("The %1 command takes no option '--%2'.")
+                                 .arg(command, option->names().first())};
+    }
+    if (parser.isSet(table.detection)) {
+        const QString text = parser.value(table.detection);
+        const std::optional<engine::Detection> detection = engine::detection_from_text(text);
+        if (!detection)
+            throw UsageError{QStringLiteral("Unknown detection '%1'.").arg(text)};
+        options.form.extended_detection = *detection == engine::Detection::Extended;
     }
     if (parser.isSet(table.mode)) {
         const QString mode = parser.value(table.mode);
@@ -159,8 +239,9 @@ Options parse_arguments(const OptionTable& table, QCommandLineParser& parser)
     options.selected = parser.values(table.select);
     options.select_given = parser.isSet(table.select);
     if (parser.isSet(table.yes)) {
-        if (options.command == Command::Preview)
-            throw UsageError{QStringLiteral("The preview command asks nothing, so '--yes' does not apply.")};
+        if (options.command == Command::Preview || options.command == Command::History)
+            throw UsageError{
+                QStringLiteral("The %1 command asks nothing, so '--yes' does not apply.").arg(command)};
         options.yes = true;
     }
     return options;
@@ -228,18 +309,29 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
     table.add_to(parser);
-    const bool parsed = parser.parse(args);
-    if (parser.isSet(table.help)) {
+    std::optional<UsageError> usage_error;
+    bool parsed = false;
+    try {
+        parsed = parser.parse(options_first(args, table));
+    } catch (const UsageError& e) {
+        usage_error = e;
+    }
+    const bool help = usage_error
+                          ? args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))
+                          : parser.isSet(table.help);
+    if (help) {
         std::fputs(USAGE, stdout);
         return 0;
     }
-    if (parser.isSet(table.version)) {
+    if (!usage_error && parser.isSet(table.version)) {
         std::fputs("tessoran-cli " TESSORAN_VERSION "\n", stdout);
         return 0;
     }
 
     Options options;
     try {
+        if (usage_error)
+            throw *usage_error;
         if (!parsed)
             throw UsageError{parser.errorText()};
         options = parse_arguments(table, parser);
@@ -250,15 +342,16 @@ int main(int argc, char* argv[])
     }
 
     bool problems = false;
-    const engine::EventSink sink = [&problems](const engine::Event& event) {
-        if (engine::is_error(event.kind))
-            problems = true;
-        const std::optional<QString> line = engine::render_line(event);
-        if (!line)
-            return;
-        QByteArray bytes = engine::encode_bytes(*line);
+    const commands::Logger write_line = [](const QString& line) {
+        QByteArray bytes = engine::encode_bytes(line);
         bytes += '\n';
         std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+    };
+    const engine::EventSink sink = [&problems, &write_line](const engine::Event& event) {
+        if (engine::is_error(event.kind))
+            problems = true;
+        if (const std::optional<QString> line = engine::render_line(event))
+            write_line(*line);
     };
 
     // --select ticks rows of the checklist: the query keeps the ticked rows
@@ -270,6 +363,12 @@ int main(int argc, char* argv[])
         return options.select_given ? commands::selected_subfolders(rows, root) : std::nullopt;
     };
 
+#ifdef TESSORAN_BENCH_NO_JOURNAL
+    // Only the benchmark of the journal's cost builds this, for comparison.
+    const commands::JournalDirectory journal = QString();
+#else
+    const commands::JournalDirectory journal;
+#endif
     TerminalPrompter prompter(options.yes);
     bool ran = false;
     switch (options.command) {
@@ -277,13 +376,29 @@ int main(int argc, char* argv[])
         ran = commands::run_renamer(options.form, false, prompter, selection, sink);
         break;
     case Command::Apply:
-        ran = commands::run_apply(options.form, prompter, selection, sink);
+        ran = commands::run_apply(options.form, prompter, selection, sink, journal);
         break;
     case Command::Cleanup: {
         commands::SystemTrash trash;
-        ran = commands::run_cleanup(options.form.root_dir, prompter, selection, trash, sink);
+        ran = commands::run_cleanup(options.form.root_dir, prompter, selection, trash, sink, journal);
         break;
     }
+    case Command::Explain: {
+        const std::optional<commands::ExplainCounts> counts = commands::run_explain(
+            options.form.root_dir,
+            options.form.extended_detection ? engine::Detection::Extended : engine::Detection::Standard,
+            prompter, selection, write_line);
+        ran = counts.has_value();
+        problems = counts && counts->warnings > 0;
+        break;
+    }
+    case Command::Undo:
+        ran = commands::run_undo(options.form.root_dir, prompter, sink, journal) == commands::UndoResult::Ran;
+        break;
+    case Command::History:
+        commands::run_history(options.form.root_dir, sink);
+        ran = true;
+        break;
     }
     std::fflush(stdout);
     if (!ran || prompter.box_shown())

@@ -8,6 +8,8 @@
 #include <exception>
 #include <limits>
 
+#include "commands/journal.h"
+
 namespace commands {
 
 std::optional<QList<Path>> selected_subfolders(const QList<SelectionRow>& rows, const Path& root)
@@ -75,12 +77,18 @@ engine::RenameParameters read_parameters(const FormValues& form)
     p.rename_subfolders = form.rename_folders;
     p.rename_files = form.rename_files;
     p.naming_mode = form.naming_mode.isEmpty() ? engine::MODE_CATEGORY_SUBCATEGORY : form.naming_mode;
+    p.detection = form.extended_detection ? engine::Detection::Extended : engine::Detection::Standard;
     return p;
 }
 
-namespace {
+void warn_nothing_selected(Prompter& prompter)
+{
+    prompter.show_warning(QStringLiteral("No subfolders selected"),
+                          QStringLiteral("No subfolders are selected for processing.\n"
+                                         "Use the subfolder list in the Root folder section to choose "
+                                         "which ones to include."));
+}
 
-// The checks every command makes first: a root that is given and is a folder.
 std::optional<Path> checked_root(const QString& root_text, Prompter& prompter)
 {
     const QString text = root_text.trimmed();
@@ -97,6 +105,45 @@ std::optional<Path> checked_root(const QString& root_text, Prompter& prompter)
     }
     return root;
 }
+
+QString journal_folder(const JournalDirectory& journal)
+{
+    return journal ? *journal : journal_directory();
+}
+
+// The options of an Apply as its journal keeps them.
+QByteArray journal_options(const FormValues& form, const std::optional<QList<Path>>& selected)
+{
+    QByteArray out = "{";
+    const std::pair<const char*, const QString*> texts[] = {{"category", &form.category},
+                                                            {"subcategory", &form.subcategory},
+                                                            {"start_index", &form.start_index},
+                                                            {"index_width", &form.index_width},
+                                                            {"naming_mode", &form.naming_mode},
+                                                            {"remove_tokens", &form.remove_tokens},
+                                                            {"base_tokens_left", &form.base_tokens_left}};
+    for (const auto& [key, value] : texts) {
+        append_json_name(out, key, *value);
+        out += ',';
+    }
+    out += "\"rename_folders\":";
+    out += form.rename_folders ? "true" : "false";
+    out += ",\"rename_files\":";
+    out += form.rename_files ? "true" : "false";
+    if (selected) {
+        out += ",\"selected\":[";
+        for (qsizetype i = 0; i < selected->size(); ++i) {
+            if (i > 0)
+                out += ',';
+            append_json_string(out, selected->at(i).name());
+        }
+        out += ']';
+    }
+    out += '}';
+    return out;
+}
+
+namespace {
 
 QString describe(const std::exception& e)
 {
@@ -131,7 +178,8 @@ bool run_renamer(const FormValues& form,
                  bool apply_changes,
                  Prompter& prompter,
                  const SelectionQuery& selection,
-                 const EventSink& sink)
+                 const EventSink& sink,
+                 const JournalDirectory& journal)
 {
     const std::optional<Path> root = checked_root(form.root_dir, prompter);
     if (!root)
@@ -139,10 +187,7 @@ bool run_renamer(const FormValues& form,
 
     const std::optional<QList<Path>> selected = selection ? selection(*root) : std::nullopt;
     if (selected && selected->isEmpty()) {
-        prompter.show_warning(QStringLiteral("No subfolders selected"),
-                              QStringLiteral("No subfolders are selected for processing.\n"
-                                             "Use the subfolder list in the Root folder section to choose "
-                                             "which ones to include."));
+        warn_nothing_selected(prompter);
         return false;
     }
 
@@ -180,6 +225,22 @@ bool run_renamer(const FormValues& form,
     p.apply_changes = apply_changes;
     if (selected)
         p.selected_subfolders = engine::PathSet(selected->begin(), selected->end());
+
+    // Apply writes its journal's header before the pass, so a journal that
+    // cannot be written stops the run before its first change.
+    std::unique_ptr<JournalWriter> writer;
+    const QString journal_dir = apply_changes ? journal_folder(journal) : QString();
+    if (!journal_dir.isEmpty()) {
+        QString error;
+        writer = JournalWriter::create(journal_dir, QStringLiteral("apply"), *root,
+                                       journal_options(form, selected), QString(), &error);
+        if (!writer) {
+            report(sink, engine::EventKind::JournalFailed, error);
+            line(QStringLiteral("\nDone.\n"));
+            return true;
+        }
+        p.journal = writer.get();
+    }
     try {
         engine::rename_assets(p, sink);
     } catch (const std::exception& e) {
@@ -187,6 +248,8 @@ bool run_renamer(const FormValues& form,
     } catch (...) {
         report(sink, engine::EventKind::Fatal, QStringLiteral("unknown error"));
     }
+    if (writer)
+        writer->finish();
     line(QStringLiteral("\nDone.\n"));
     return true;
 }
@@ -203,11 +266,12 @@ bool run_renamer(const FormValues& form,
 bool run_apply(const FormValues& form,
                Prompter& prompter,
                const SelectionQuery& selection,
-               const EventSink& sink)
+               const EventSink& sink,
+               const JournalDirectory& journal)
 {
     if (!prompter.ask_yes_no(APPLY_QUESTION_TITLE, APPLY_QUESTION_TEXT))
         return false;
-    return run_renamer(form, true, prompter, selection, sink);
+    return run_renamer(form, true, prompter, selection, sink, journal);
 }
 
 bool run_apply(const FormValues& form,
@@ -222,7 +286,8 @@ bool run_cleanup(const QString& root_text,
                  Prompter& prompter,
                  const SelectionQuery& selection,
                  Trash& trash,
-                 const EventSink& sink)
+                 const EventSink& sink,
+                 const JournalDirectory& journal)
 {
     using engine::EventKind;
     auto info = [&sink](const QString& text) { report(sink, EventKind::CleanupInfo, text); };
@@ -314,29 +379,74 @@ bool run_cleanup(const QString& root_text,
         return true;
     }
 
+    // Every move is journaled first, with where the item went after it.
+    std::unique_ptr<JournalWriter> writer;
+    const QString journal_dir = journal_folder(journal);
+    if (!journal_dir.isEmpty()) {
+        QString error;
+        QByteArray options = "{";
+        if (selected) {
+            options += "\"selected\":[";
+            for (qsizetype i = 0; i < selected->size(); ++i) {
+                if (i > 0)
+                    options += ',';
+                append_json_string(options, selected->at(i).name());
+            }
+            options += ']';
+        }
+        options += '}';
+        writer =
+            JournalWriter::create(journal_dir, QStringLiteral("cleanup"), *root, options, QString(), &error);
+        if (!writer) {
+            report(sink, EventKind::CleanupJournalFailed, error);
+            return true;
+        }
+    }
+
     qint64 deleted = 0;
     qint64 errors = 0;
+    bool stopped = false;
     auto move = [&](const Path& item, bool is_folder) {
+        if (stopped)
+            return;
+        if (writer) {
+            if (const auto refused = writer->before_trash(item, is_folder)) {
+                report_item(sink, EventKind::CleanupJournalFailed, item, is_folder, *refused);
+                stopped = true;
+                return;
+            }
+        }
         std::optional<QString> error;
+        TrashedItem where;
         try {
-            error = trash.move_to_trash(item);
+            error = trash.move_to_trash(item, &where);
         } catch (const std::exception& e) {
             error = describe(e);
         } catch (...) {
             error = QStringLiteral("unknown error");
         }
+        engine::Event event;
+        event.kind = error ? EventKind::CleanupFailed : EventKind::CleanupBinned;
+        event.path = item;
+        event.is_folder = is_folder;
         if (error) {
-            report_item(sink, EventKind::CleanupFailed, item, is_folder, *error);
+            event.text = *error;
             ++errors;
         } else {
-            report_item(sink, EventKind::CleanupBinned, item, is_folder);
+            event.trashed = where.file;
+            event.trash_info = where.info;
             ++deleted;
         }
+        if (writer)
+            writer->after_trash(event);
+        sink(event);
     };
     for (const Path& item : file_candidates)
         move(item, false);
     for (const Path& item : folder_candidates)
         move(item, true);
+    if (writer)
+        writer->finish();
 
     info(QStringLiteral("Completed. Sent ") + QString::number(deleted) +
          QStringLiteral(" item(s) to the system bin, ") + QString::number(errors) +

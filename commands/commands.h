@@ -3,6 +3,7 @@
 // The commands behind the action buttons, free of any widget: the main window
 // and tessoran-cli both run them, so both follow one set of rules.
 
+#include "commands/trash.h"
 #include "engine/events.h"
 #include "engine/path.h"
 #include "engine/rename_pass.h"
@@ -34,6 +35,8 @@ struct FormValues
     QString base_tokens_left = QStringLiteral("2");
     bool rename_folders = true;
     bool rename_files = true;
+    // The "Extended map detection" check box.
+    bool extended_detection = false;
 };
 
 // The modal questions and boxes a command may need. The window answers with
@@ -47,6 +50,14 @@ public:
     // True only for Yes.
     virtual bool ask_yes_no(const QString& title, const QString& text) = 0;
 };
+
+// The checks every command makes first: a root that is given (white space
+// around it ignored) and is a folder. A failed check shows its error box and
+// gives nothing.
+std::optional<Path> checked_root(const QString& root_text, Prompter& prompter);
+
+// The warning box for a checklist on which nothing is ticked.
+void warn_nothing_selected(Prompter& prompter);
 
 // The current selection of the subfolder checklist: nothing when no selection
 // is in force, else the exact list of ticked subfolders of `root`.
@@ -73,15 +84,23 @@ QStringList parse_remove_tokens(const QString& text);
 // The root, the selection and whether to apply are the caller's.
 engine::RenameParameters read_parameters(const FormValues& form);
 
+// Where Apply, Cleanup and Undo keep their undo journals: nothing for journal/
+// in the per-user directory; an empty text for no journal at all (only the
+// benchmarks measure a run without one).
+using JournalDirectory = std::optional<QString>;
+
 // Preview (`apply_changes` false) or Apply: checks the form (a failed check
 // shows one box and logs nothing), writes the header, runs the rename pass
 // and writes the closing lines; any failure leaving the pass becomes a
-// "[FATAL]" line. Returns false when a check stopped it.
+// "[FATAL]" line. Returns false when a check stopped it. Apply journals every
+// change first; when the journal cannot be written it changes nothing and
+// says so in an "[ERROR]" line.
 bool run_renamer(const FormValues& form,
                  bool apply_changes,
                  Prompter& prompter,
                  const SelectionQuery& selection,
-                 const EventSink& sink);
+                 const EventSink& sink,
+                 const JournalDirectory& journal = std::nullopt);
 bool run_renamer(const FormValues& form,
                  bool apply_changes,
                  Prompter& prompter,
@@ -98,54 +117,54 @@ inline const QString APPLY_QUESTION_TEXT =
 bool run_apply(const FormValues& form,
                Prompter& prompter,
                const SelectionQuery& selection,
-               const EventSink& sink);
+               const EventSink& sink,
+               const JournalDirectory& journal = std::nullopt);
 bool run_apply(const FormValues& form,
                Prompter& prompter,
                const SelectionQuery& selection,
                const Logger& logger);
 
-// The move-to-trash facility.
-class Trash
-{
-public:
-    virtual ~Trash() = default;
-    virtual bool available() const = 0;
-    // The facility's name and the command that installs it, for the box
-    // shown when it is missing.
-    virtual QString name() const = 0;
-    virtual QString install_command() const = 0;
-    // Moves one item to the desktop's trash; returns the failure's message.
-    virtual std::optional<QString> move_to_trash(const Path& item) = 0;
-};
-
-// The desktop's own trash (freedesktop.org trash on Linux, the Recycle Bin on
-// Windows, the Finder's Trash on macOS). An item counts as moved only when it
-// really is in a trash the desktop restores from.
-class SystemTrash : public Trash
-{
-public:
-    SystemTrash();
-    bool available() const override { return m_available; }
-    QString name() const override;
-    QString install_command() const override;
-    std::optional<QString> move_to_trash(const Path& item) override;
-
-private:
-    bool m_available;
-};
-
 // Cleanup: lists every non-image file and nested folder in the selected
 // variant folders, asks, and moves them to the trash. Returns false when a
-// box stopped it before anything was listed.
+// box stopped it before anything was listed. Every move is journaled first,
+// with where the item went.
 bool run_cleanup(const QString& root_text,
                  Prompter& prompter,
                  const SelectionQuery& selection,
                  Trash& trash,
-                 const EventSink& sink);
+                 const EventSink& sink,
+                 const JournalDirectory& journal = std::nullopt);
 bool run_cleanup(const QString& root_text,
                  Prompter& prompter,
                  const SelectionQuery& selection,
                  Trash& trash,
                  const Logger& logger);
+
+// How an undo ended.
+enum class UndoResult
+{
+    Refused,       // a box stopped it (no root, not a folder)
+    NothingToUndo, // no journaled run on the root is left to undo
+    Declined,      // the answer was not Yes
+    Ran,           // it ran; its events say whether everything came back
+};
+
+inline const QString UNDO_QUESTION_TITLE = QStringLiteral("Undo last run");
+
+// Undo: reverses the most recent journaled Apply or Cleanup on the root that
+// has not been undone, in reverse order, after asking. Never overwrites and
+// never deletes: a change that cannot be reversed gets an "[ERROR][UNDO]"
+// line and stays. Journaled itself, so an interrupted undo finishes when run
+// again.
+UndoResult run_undo(const QString& root_text,
+                    Prompter& prompter,
+                    const EventSink& sink,
+                    const JournalDirectory& journal = std::nullopt);
+
+// The journaled runs, newest first, on `root_text` only when it is not empty:
+// one HistoryEntry event each.
+void run_history(const QString& root_text,
+                 const EventSink& sink,
+                 const JournalDirectory& journal = std::nullopt);
 
 } // namespace commands

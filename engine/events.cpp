@@ -87,6 +87,20 @@ std::optional<QString> render_line(const Event& e)
     case EventKind::CleanupFailed:
         return name_line("[ERROR][CLEANUP] Failed to move "_L1, e.path.text(), " to system bin: "_L1) +
                e.text;
+    case EventKind::JournalFailed:
+        return "[ERROR] Cannot write the undo journal, so nothing more is changed: "_L1 + e.text;
+    case EventKind::CleanupJournalFailed:
+        return "[ERROR][CLEANUP] Cannot write the undo journal, so nothing more is changed: "_L1 + e.text;
+    case EventKind::UndoInfo:
+        return "[INFO][UNDO] "_L1 + e.text;
+    case EventKind::UndoRenamed:
+        return pair_line(e.is_folder ? "[UNDO] Folder: "_L1 : "[UNDO] File: "_L1, e.name, e.new_name);
+    case EventKind::UndoRestored:
+        return "[UNDO][CLEANUP] Restored "_L1 + e.path.text();
+    case EventKind::UndoFailed:
+        return "[ERROR][UNDO] "_L1 + e.text;
+    case EventKind::HistoryEntry:
+        return e.text;
     }
     return std::nullopt;
 }
@@ -104,6 +118,9 @@ bool is_error(EventKind kind)
     case EventKind::CleanupSubfoldersUnlistable:
     case EventKind::CleanupContentsUnlistable:
     case EventKind::CleanupFailed:
+    case EventKind::JournalFailed:
+    case EventKind::CleanupJournalFailed:
+    case EventKind::UndoFailed:
         return true;
     default:
         return false;

@@ -46,6 +46,22 @@ enum class EventKind
     CleanupListed,               // would be moved to the trash
     CleanupBinned,               // moved: `trashed` and `trash_info` say where
     CleanupFailed,               // could not be moved: `text`
+
+    // The undo journal could not record the next change (`text` says why),
+    // so it and everything after it were left undone.
+    JournalFailed,
+    CleanupJournalFailed,
+
+    // Undo. A reversed rename: `folder`, `name` (the name it had) and
+    // `new_name` (the name it has again), `is_folder`. A restored item:
+    // `path` (its place again), `trashed` and `trash_info` (where it was).
+    UndoInfo,     // "[INFO][UNDO] {text}"
+    UndoRenamed,  // "[UNDO] Folder: …" / "[UNDO] File: …"
+    UndoRestored, // "[UNDO][CLEANUP] Restored {path}"
+    UndoFailed,   // left as it is: "[ERROR][UNDO] {text}"
+
+    // One journaled run, as `tessoran-cli history` lists it: `text` is the line.
+    HistoryEntry,
 };
 
 struct Event

@@ -8,6 +8,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace engine {
@@ -28,11 +29,15 @@ QString folder_number(qint64 number, int width)
 // fails is the target looked at, and a target that exists then gets the line
 // a test before the rename would have given. So the line of every file is
 // decided after its rename and is the same as when the test came first.
-void rename_files_in(const OpenFolder& open_folder,
+// Returns false when the journal refused a change: then nothing more may be
+// changed.
+bool rename_files_in(const OpenFolder& open_folder,
                      const Path& folder,
                      const QString& folder_display_name,
                      bool apply_changes,
-                     const EventSink& sink)
+                     const EventSink& sink,
+                     Detection detection,
+                     ChangeJournal* journal)
 {
     Event event;
     event.folder = folder;
@@ -45,6 +50,18 @@ void rename_files_in(const OpenFolder& open_folder,
         sink(event);
     };
 
+    // Extended detection reads each name beside the folder's other images.
+    std::optional<MapTypeDetector> detector;
+    if (detection == Detection::Extended) {
+        std::vector<QStringView> stems;
+        for (const NamedEntry& entry : open_folder.entries()) {
+            const QString suffix = suffix_of(entry.name);
+            if (entry.kind == EntryKind::File && is_image_suffix(suffix))
+                stems.push_back(QStringView(entry.name).left(entry.name.size() - suffix.size()));
+        }
+        detector.emplace(detection, stems);
+    }
+
     for (const NamedEntry& entry : open_folder.entries()) {
         if (entry.kind != EntryKind::File)
             continue;
@@ -52,8 +69,8 @@ void rename_files_in(const OpenFolder& open_folder,
         const QString suffix = suffix_of(file_name);
         if (!is_image_suffix(suffix))
             continue;
-        const std::optional<QString> map_type =
-            detect_map_type(QStringView(file_name).left(file_name.size() - suffix.size()));
+        const QStringView stem = QStringView(file_name).left(file_name.size() - suffix.size());
+        const std::optional<QString> map_type = detector ? detector->detect(stem) : detect_map_type(stem);
         if (!map_type) {
             report(EventKind::FileNoMapType, file_name);
             continue;
@@ -77,41 +94,64 @@ void rename_files_in(const OpenFolder& open_folder,
                 report(EventKind::FilePlanned, file_name, new_name);
             continue;
         }
+        if (journal) {
+            Event intent = event;
+            intent.kind = EventKind::FileRenaming;
+            intent.name = file_name;
+            intent.new_name = new_name;
+            intent.text.clear();
+            if (const auto refused = journal->before_change(intent)) {
+                report(EventKind::JournalFailed, file_name, new_name, *refused);
+                return false;
+            }
+        }
         const std::optional<QString> error = open_folder.rename_no_replace(entry, new_name);
+        Event outcome = event;
+        outcome.name = file_name;
+        outcome.new_name = new_name;
         if (!error) {
             report(EventKind::FileRenaming, file_name, new_name);
             report(EventKind::FileRenamed, file_name, new_name);
+            outcome.kind = EventKind::FileRenamed;
         } else if (!same && open_folder.exists(new_name)) {
             report(EventKind::FileTargetExists, file_name, new_name);
+            outcome.kind = EventKind::FileTargetExists;
         } else {
             report(EventKind::FileRenaming, file_name, new_name);
             report(EventKind::FileFailed, file_name, new_name, *error);
+            outcome.kind = EventKind::FileFailed;
+            outcome.text = *error;
         }
+        if (journal)
+            journal->after_change(outcome);
     }
+    return true;
 }
 
 // The file pass in the entry `name` of the root, opened relative to it.
-void rename_files_at(const OpenFolder& root_folder,
+bool rename_files_at(const OpenFolder& root_folder,
                      const QString& name,
                      const Path& folder,
                      const QString& folder_display_name,
                      bool apply_changes,
-                     const EventSink& sink)
+                     const EventSink& sink,
+                     Detection detection,
+                     ChangeJournal* journal)
 {
     const OpenFolder open_folder(root_folder, name);
     if (open_folder.error()) {
         // Not opened: no folder (nothing to do, no line), or a folder that
         // cannot be listed.
         if (!root_folder.is_dir(name))
-            return;
+            return true;
         Event event;
         event.kind = EventKind::FilesUnlistable;
         event.folder = folder;
         event.text = *open_folder.error();
         sink(event);
-        return;
+        return true;
     }
-    rename_files_in(open_folder, folder, folder_display_name, apply_changes, sink);
+    return rename_files_in(open_folder, folder, folder_display_name, apply_changes, sink, detection, journal);
 }
 
 // True when `name` can stand as a last path component.
@@ -127,10 +167,12 @@ bool valid_name(const QString& name)
 
 } // namespace
 
-void rename_files_in_folder(const Path& folder,
+bool rename_files_in_folder(const Path& folder,
                             const QString& folder_display_name,
                             bool apply_changes,
-                            const EventSink& sink)
+                            const EventSink& sink,
+                            Detection detection,
+                            ChangeJournal* journal)
 {
     // Held open for the whole file pass: every test and rename below is made
     // by name inside it. Opening it is also the test that it is a folder;
@@ -139,15 +181,15 @@ void rename_files_in_folder(const Path& folder,
     const OpenFolder open_folder(folder);
     if (open_folder.error()) {
         if (!folder.is_dir())
-            return;
+            return true;
         Event event;
         event.kind = EventKind::FilesUnlistable;
         event.folder = folder;
         event.text = *open_folder.error();
         sink(event);
-        return;
+        return true;
     }
-    rename_files_in(open_folder, folder, folder_display_name, apply_changes, sink);
+    return rename_files_in(open_folder, folder, folder_display_name, apply_changes, sink, detection, journal);
 }
 
 void rename_assets(const RenameParameters& p, const EventSink& sink)
@@ -226,6 +268,9 @@ void rename_assets(const RenameParameters& p, const EventSink& sink)
     // folder that may be reached by another name too (a link, a mount, the
     // root itself) is done when all before it is done, and all after it waits.
     OrderedWork work(sink, workers);
+    // Set when the journal refused a change: the pass then changes nothing more.
+    bool stopped = false;
+    std::atomic<bool> stopped_by_journal = false;
     try {
         for (std::size_t i = 0; i < subfolders.size(); ++i) {
             const Path& folder = subfolders[i].path;
@@ -288,44 +333,72 @@ void rename_assets(const RenameParameters& p, const EventSink& sink)
                     emit(event);
                     if (event.kind == EventKind::FolderPlanned)
                         folder_display_name = *new_name;
-                } else if (const auto error = root_folder.rename_no_replace(entry, *new_name)) {
-                    // The rename is the target test: a target that exists now
-                    // gets the line a test before the rename would have given.
-                    if (root_folder.exists(*new_name)) {
-                        event.kind = EventKind::FolderTargetExists;
-                        emit(event);
+                } else {
+                    if (p.journal) {
+                        event.kind = EventKind::FolderRenaming;
+                        if (const auto refused = p.journal->before_change(event)) {
+                            event.kind = EventKind::JournalFailed;
+                            event.text = *refused;
+                            emit(event);
+                            if (overlapped)
+                                work.finish(piece);
+                            stopped = true;
+                            break;
+                        }
+                    }
+                    if (const auto error = root_folder.rename_no_replace(entry, *new_name)) {
+                        // The rename is the target test: a target that exists now
+                        // gets the line a test before the rename would have given.
+                        if (root_folder.exists(*new_name)) {
+                            event.kind = EventKind::FolderTargetExists;
+                            emit(event);
+                        } else {
+                            event.kind = EventKind::FolderRenaming;
+                            emit(event);
+                            event.kind = EventKind::FolderFailed;
+                            event.text = *error;
+                            emit(event);
+                        }
                     } else {
                         event.kind = EventKind::FolderRenaming;
                         emit(event);
-                        event.kind = EventKind::FolderFailed;
-                        event.text = *error;
+                        event.kind = EventKind::FolderRenamed;
                         emit(event);
+                        current_name = *new_name;
+                        current_folder = folder.with_name(*new_name);
+                        folder_display_name = *new_name;
                     }
-                } else {
-                    event.kind = EventKind::FolderRenaming;
-                    emit(event);
-                    event.kind = EventKind::FolderRenamed;
-                    emit(event);
-                    current_name = *new_name;
-                    current_folder = folder.with_name(*new_name);
-                    folder_display_name = *new_name;
+                    if (p.journal)
+                        p.journal->after_change(event);
                 }
             }
 
             if (!overlapped) {
-                if (p.rename_files)
-                    rename_files_at(root_folder, current_name, current_folder, folder_display_name,
-                                    p.apply_changes, sink);
+                if (p.rename_files && !rename_files_at(root_folder, current_name, current_folder,
+                                                       folder_display_name, p.apply_changes, sink, p.detection,
+                                                       p.journal)) {
+                    stopped = true;
+                    break;
+                }
                 continue;
             }
             if (!p.rename_files) {
                 work.finish(piece);
                 continue;
             }
-            work.start(piece, [&root_folder, current_name, current_folder, folder_display_name,
-                               apply = p.apply_changes](const EventSink& out) {
-                rename_files_at(root_folder, current_name, current_folder, folder_display_name, apply, out);
+            // A journal that refuses once refuses every later change, so the
+            // folders already running stop at their next change by themselves.
+            work.start(piece, [&root_folder, &stopped_by_journal, current_name, current_folder,
+                               folder_display_name, apply = p.apply_changes, detection = p.detection,
+                               journal = p.journal](const EventSink& out) {
+                if (!rename_files_at(root_folder, current_name, current_folder, folder_display_name, apply, out,
+                                     detection, journal))
+                    stopped_by_journal = true;
             });
+            if (stopped_by_journal) {
+                stopped = true;
+                break;
+            }
             if (in_order)
                 work.deliver_all();
             else
@@ -337,6 +410,8 @@ void rename_assets(const RenameParameters& p, const EventSink& sink)
         work.deliver_all();
         throw;
     }
+    if (stopped || stopped_by_journal)
+        return;
 
     info(QStringLiteral("Processing complete."));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/events.h"
+#include "engine/map_detection.h"
 #include "engine/path.h"
 
 #include <QString>
@@ -13,6 +14,30 @@ namespace engine {
 inline const QString MODE_CATEGORY_SUBCATEGORY = QStringLiteral("category_subcategory");
 inline const QString MODE_GROUP_EXISTING = QStringLiteral("group_existing");
 
+// Told of every change a pass makes, right before and right after it, on the
+// thread that makes it (the undo journal). The calls come synchronously, in
+// the order the changes are made within one folder; a pass that works on
+// several folders at once calls from several threads, so an implementation
+// must be thread-safe. The pass calls only these two, at its rename points:
+//
+//   if (journal) if (auto refused = journal->before_change(intent)) -> report
+//       EventKind::JournalFailed with *refused, make no more changes, stop;
+//   make the change;
+//   if (journal) journal->after_change(outcome);
+//
+// `intent` is the FolderRenaming/FileRenaming event of the change, `outcome`
+// the FolderRenamed/FileRenamed/FolderFailed/FileFailed event after it.
+class ChangeJournal
+{
+public:
+    virtual ~ChangeJournal() = default;
+    // Records the change about to be made. Returns why it could not be
+    // recorded; then the change must not be made. Once it has refused, it
+    // refuses every later change too.
+    virtual std::optional<QString> before_change(const Event& intent) = 0;
+    // Records how the change went.
+    virtual void after_change(const Event& outcome) = 0;
+};
 // The workers a pass keeps busy on a share: enough to keep its round trips
 // overlapped (measured in bench/README.md). On a local disk, where a call
 // costs microseconds, handing work to threads costs more than it saves.
@@ -35,6 +60,10 @@ struct RenameParameters
     std::optional<int> base_tokens_from_left;
     // Only these subfolders of the root, when given.
     std::optional<PathSet> selected_subfolders;
+    // How map types are read from the image names.
+    Detection detection = Detection::Standard;
+    // Told of every change before and after it is made, when given.
+    ChangeJournal* journal = nullptr;
     // The file passes of this many folders run side by side; 1 runs the whole
     // pass on the caller's thread; 0 chooses: DEFAULT_WORKERS where the root
     // lies on a share (OpenFolder::remote()), else 1. Either way the events,
@@ -56,10 +85,13 @@ void rename_assets(const RenameParameters& parameters, const EventSink& sink);
 void rename_assets(const RenameParameters& parameters, const Logger& logger);
 
 // Renames the recognised images in `folder` to
-// "{folder_display_name}_{map type}{suffix}", or reports the plan.
-void rename_files_in_folder(const Path& folder,
+// "{folder_display_name}_{map type}{suffix}", or reports the plan. Returns
+// false when `journal` refused a change, and the pass must stop.
+bool rename_files_in_folder(const Path& folder,
                             const QString& folder_display_name,
                             bool apply_changes,
-                            const EventSink& sink);
+                            const EventSink& sink,
+                            Detection detection = Detection::Standard,
+                            ChangeJournal* journal = nullptr);
 
 } // namespace engine

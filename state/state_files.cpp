@@ -23,6 +23,8 @@ using json::Value;
 const QString CONFIG_DIR_NAME = QStringLiteral(".pellucar_tessoran");
 const QString DISCLAIMER_FILE_NAME = QStringLiteral("disclaimer_state.json");
 const QString WINDOW_FILE_NAME = QStringLiteral("window_state.json");
+const QString SETTINGS_FILE_NAME = QStringLiteral("settings.json");
+const QString EXTENDED_DETECTION_KEY = QStringLiteral("extended_map_detection");
 
 constexpr qint64 INT_MAX64 = std::numeric_limits<qint64>::max();
 constexpr qint64 INT_MIN64 = std::numeric_limits<qint64>::min();
@@ -124,6 +126,11 @@ QString _get_window_state_path()
     return QDir(_get_config_dir()).filePath(WINDOW_FILE_NAME);
 }
 
+QString _get_settings_path()
+{
+    return QDir(_get_config_dir()).filePath(SETTINGS_FILE_NAME);
+}
+
 bool has_acknowledged_disclaimer()
 {
     Members members;
@@ -168,6 +175,24 @@ void save_window_state(qint64 width, qint64 height, qint64 x, qint64 y)
                              .arg(x)
                              .arg(y);
     write_state_file(_get_window_state_path(), text.toUtf8());
+}
+
+bool load_extended_detection()
+{
+    Members members;
+    if (json::read_object(_get_settings_path(), members) != ReadResult::Object)
+        return false;
+    const auto it = members.constFind(EXTENDED_DETECTION_KEY);
+    return it != members.constEnd() && it->kind == Value::Kind::Bool && it->boolean;
+}
+
+void save_extended_detection(bool extended)
+{
+    write_state_file(
+        _get_settings_path(),
+        QStringLiteral("{\"%1\": %2}")
+            .arg(EXTENDED_DETECTION_KEY, extended ? QStringLiteral("true") : QStringLiteral("false"))
+            .toUtf8());
 }
 
 } // namespace state

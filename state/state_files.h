@@ -1,8 +1,9 @@
 #pragma once
 
-// The two small JSON files kept in the per-user directory ~/.pellucar_tessoran:
-// whether the first-run notice was accepted, and the main window's geometry.
-// Every failure falls back to the plain negative result without a word.
+// The small JSON files kept in the per-user directory ~/.pellucar_tessoran:
+// whether the first-run notice was accepted, the main window's geometry, and
+// the window's settings (settings.json). Every failure falls back to the plain
+// negative result without a word.
 
 #include <QString>
 
@@ -22,11 +23,17 @@ struct WindowState
 QString _get_config_dir();
 QString _get_disclaimer_flag_path();
 QString _get_window_state_path();
+QString _get_settings_path();
 
 bool has_acknowledged_disclaimer();
 void store_disclaimer_acknowledged();
 
 std::optional<WindowState> load_window_state();
 void save_window_state(qint64 width, qint64 height, qint64 x, qint64 y);
+
+// Whether "Extended map detection" was ticked when the window last closed or
+// the box last changed.
+bool load_extended_detection();
+void save_extended_detection(bool extended);
 
 } // namespace state

@@ -13,6 +13,8 @@ class QWidget;
 
 class Tooltip : public QObject
 {
+    Q_OBJECT
+
 public:
     Tooltip(QWidget* widget, const QString& text, int delay = 500);
     ~Tooltip() override;

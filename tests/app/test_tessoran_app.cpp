@@ -28,6 +28,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -47,6 +48,24 @@ QString unescape(QString text)
 {
     return text.replace(u"&&"_s, u"&"_s);
 }
+
+// Tells of every close request the watched window receives.
+class CloseWatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    std::function<void()> on_close;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close) {
+            on_close();
+        }
+        return false;
+    }
+};
 
 } // namespace
 
@@ -177,7 +196,7 @@ private Q_SLOTS:
                  u"Group & number by existing folder names"_s);
     }
 
-    void hints_on_exactly_seventeen_controls_in_order()
+    void hints_on_exactly_eighteen_controls_in_order()
     {
         auto& w = open_window();
         QStringList hinted;
@@ -186,11 +205,12 @@ private Q_SLOTS:
             QCOMPARE(tip->delay(), 500);
             QVERIFY(!tip->text().isEmpty());
         }
-        QCOMPARE(hinted, (QStringList{u"path_entry"_s, u"browse_btn"_s, u"sub_label"_s, u"mode1_radio"_s,
-                                      u"category_entry"_s, u"subcategory_entry"_s, u"mode2_radio"_s,
-                                      u"remove_entry"_s, u"base_entry"_s, u"start_entry"_s, u"width_entry"_s,
-                                      u"rename_folders_cb"_s, u"rename_files_cb"_s, u"preview_btn"_s,
-                                      u"run_btn"_s, u"cleanup_btn"_s, u"clear_btn"_s}));
+        QCOMPARE(hinted,
+                 (QStringList{u"path_entry"_s, u"browse_btn"_s, u"sub_label"_s, u"mode1_radio"_s,
+                              u"category_entry"_s, u"subcategory_entry"_s, u"mode2_radio"_s,
+                              u"remove_entry"_s, u"base_entry"_s, u"start_entry"_s, u"width_entry"_s,
+                              u"rename_folders_cb"_s, u"rename_files_cb"_s, u"extended_detection_cb"_s,
+                              u"preview_btn"_s, u"run_btn"_s, u"cleanup_btn"_s, u"clear_btn"_s}));
         // Qt's own tooltips stay off: a second hint would cover the first.
         const auto all = w.findChildren<QWidget*>();
         for (const QWidget* widget : all) {
@@ -430,6 +450,48 @@ private Q_SLOTS:
         QVERIFY(w._get_selected_subfolders(engine::Path(dir.path() + u"/a"_s))->isEmpty());
     }
 
+    // A rebuilt list is shown from its first row, wherever the old one stood.
+    void rebuilt_list_starts_at_its_first_row_data()
+    {
+        QTest::addColumn<int>("next_rows"); // folders of the root entered next; 0: the same root
+        QTest::newRow("the same root again") << 0;
+        QTest::newRow("a root with fewer rows") << 30;
+        QTest::newRow("a root with more rows") << 90;
+    }
+
+    void rebuilt_list_starts_at_its_first_row()
+    {
+        QFETCH(int, next_rows);
+        auto make_root = [](QTemporaryDir& dir, int count) {
+            QStringList folders;
+            for (int i = 0; i < count; ++i) {
+                folders << u"Material_%1/"_s.arg(i, 2, 10, QLatin1Char('0'));
+            }
+            tests::make_tree(dir.path(), folders);
+        };
+        QTemporaryDir first;
+        make_root(first, 60);
+        QTemporaryDir next;
+        make_root(next, next_rows);
+        auto& w = open_window();
+        enter_root(first.path());
+        QScrollBar* bar = w._subfolder_list_frame->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QCOMPARE(bar->value(), bar->maximum());
+
+        enter_root(next_rows == 0 ? first.path() : next.path());
+        // Once the new rows are laid out, the first one is at the top.
+        QTRY_VERIFY(bar->maximum() > 0 && !w._subfolder_list_frame->widget()->isHidden());
+        QTest::qWait(50);
+        QCOMPARE(bar->value(), 0);
+        QCheckBox* first_row = w._subfolder_list_frame->widget()->findChildren<QCheckBox*>().value(0);
+        QVERIFY(first_row != nullptr);
+        QCOMPARE(unescape(first_row->text()), u"Material_00"_s);
+        const QPoint top = first_row->mapTo(w._subfolder_list_frame->viewport(), QPoint(0, 0));
+        QVERIFY2(top.y() >= 0 && top.y() < first_row->height(), qPrintable(QString::number(top.y())));
+    }
+
     void each_check_shows_its_box_and_logs_nothing_data()
     {
         QTest::addColumn<QString>("setup");
@@ -543,6 +605,41 @@ private Q_SLOTS:
         QCOMPARE(log(), QString());
     }
 
+    void extended_detection_is_remembered()
+    {
+        QTemporaryDir dir;
+        const QString root = dir.path() + u"/Metal"_s;
+        tests::make_tree(root, {u"Metal012/Metal012_1K-JPG_Color.jpg"_s});
+        const QString settings = QDir::homePath() + u"/.pellucar_tessoran/settings.json"_s;
+        QFile::remove(settings);
+        auto box = [&] { return find<QCheckBox>(u"extended_detection_cb"_s); };
+        auto click_box = [&] {
+            QTest::mouseClick(box(), Qt::LeftButton, {}, QPoint(8, box()->height() / 2));
+        };
+
+        open_window();
+        QCOMPARE(unescape(box()->text()), u"Extended map detection"_s);
+        QVERIFY(!box()->isChecked()); // standard detection by default
+        enter_root(root);
+        QTest::keyClicks(find<QLineEdit>(u"category_entry"_s), u"M"_s);
+        button(u"preview_btn"_s)->click();
+        QVERIFY(log().contains(u"DRY RUN file: 'Metal012_1K-JPG_Color.jpg' -> 'M_01_metallic.jpg'"_s));
+
+        click_box();
+        QVERIFY(box()->isChecked());
+        QTest::mouseClick(button(u"clear_btn"_s), Qt::LeftButton);
+        button(u"preview_btn"_s)->click();
+        QVERIFY(log().contains(u"DRY RUN file: 'Metal012_1K-JPG_Color.jpg' -> 'M_01_basecolor.jpg'"_s));
+
+        // The next window starts with the box as it was left.
+        open_window();
+        QVERIFY(box()->isChecked());
+        click_box();
+        open_window();
+        QVERIFY(!box()->isChecked());
+        QFile::remove(settings);
+    }
+
     void apply_asks_first_then_renames_data()
     {
         QTest::addColumn<bool>("answer");
@@ -611,17 +708,7 @@ private Q_SLOTS:
         enter_root(dir.path());
         // The window manager's close request, arriving while the pass logs.
         QString log_at_close;
-        struct CloseWatch : QObject
-        {
-            std::function<void()> on_close;
-            bool eventFilter(QObject*, QEvent* event) override
-            {
-                if (event->type() == QEvent::Close) {
-                    on_close();
-                }
-                return false;
-            }
-        } watch;
+        CloseWatch watch;
         watch.on_close = [&] { log_at_close = log(); };
         w.installEventFilter(&watch);
         QTimer::singleShot(0, &w, [&] { w.close(); });

@@ -55,6 +55,7 @@ private Q_SLOTS:
     void errors_set_exit_status_one();
     void select_names_rows();
     void group_mode_options();
+    void extended_detection_and_explain();
     void vendor_library_applied();
     void cleanup_moves_to_a_restorable_trash();
     void cleanup_without_a_data_directory();
@@ -177,6 +178,14 @@ void CliTest::usage_errors_data()
     QTest::newRow("naming option for cleanup")
         << QStringList{u"cleanup"_s, u"/tmp"_s, u"--category"_s, u"X"_s}
         << QByteArray("The cleanup command takes no option '--category'.");
+    QTest::newRow("unknown detection") << QStringList{u"preview"_s, u"/tmp"_s, u"--detection"_s, u"fancy"_s}
+                                       << QByteArray("Unknown detection 'fancy'.");
+    QTest::newRow("detection for cleanup")
+        << QStringList{u"cleanup"_s, u"/tmp"_s, u"--detection"_s, u"extended"_s}
+        << QByteArray("The cleanup command takes no option '--detection'.");
+    QTest::newRow("naming option for explain")
+        << QStringList{u"explain"_s, u"/tmp"_s, u"--no-files"_s}
+        << QByteArray("The explain command takes no option '--no-files'.");
     QTest::newRow("yes for preview") << QStringList{u"preview"_s, u"/tmp"_s, u"--yes"_s}
                                      << QByteArray(
                                             "The preview command asks nothing, so '--yes' does not apply.");
@@ -242,6 +251,40 @@ void CliTest::select_names_rows()
     QVERIFY(r.out.contains("subfolder(s) in"));
     QVERIFY(r.out.contains("[INFO] Found 2 subfolder(s)"));
     QVERIFY(r.out.contains("[DRY RUN] Folder: 'A' -> 'X_01'\n[DRY RUN] Folder: 'C' -> 'X_02'\n"));
+}
+
+void CliTest::extended_detection_and_explain()
+{
+    QTemporaryDir dir;
+    tests::make_tree(dir.path(),
+                     {u"Metal012/Metal012_1K-JPG_Color.jpg"_s, u"Metal012/Metal012_1K-JPG_NormalGL.jpg"_s,
+                      u"Metal012/Metal012_1K-JPG_NormalDX.jpg"_s});
+    const QByteArray extended = "[DRY RUN] Folder: 'Metal012' -> 'M_01'\n"
+                                "DRY RUN file: 'Metal012_1K-JPG_Color.jpg' -> 'M_01_basecolor.jpg'\n"
+                                "DRY RUN file: 'Metal012_1K-JPG_NormalDX.jpg' -> 'M_01_normal_dx.jpg'\n"
+                                "DRY RUN file: 'Metal012_1K-JPG_NormalGL.jpg' -> 'M_01_normal.jpg'\n";
+    const Result r =
+        run_cli({u"preview"_s, dir.path(), u"--category"_s, u"M"_s, u"--detection"_s, u"extended"_s});
+    QCOMPARE(r.exit_code, 0);
+    QVERIFY2(r.out.contains(extended), r.out.constData());
+    // Standard stays the default: the material's name decides there.
+    const Result standard = run_cli({u"preview"_s, dir.path(), u"--category"_s, u"M"_s});
+    QVERIFY(standard.out.contains("DRY RUN file: 'Metal012_1K-JPG_Color.jpg' -> 'M_01_metallic.jpg'\n"));
+
+    const Result clean = run_cli({u"explain"_s, dir.path(), u"--detection"_s, u"extended"_s});
+    QCOMPARE(clean.exit_code, 0);
+    QVERIFY(clean.out.contains("'Metal012_1K-JPG_NormalDX.jpg' -> normal_dx (word 'NormalDX')\n"));
+    QVERIFY(clean.out.endsWith(
+        "Explained 3 image(s) in 1 folder(s): 3 with a map type, 0 without; 0 warning(s).\n"));
+
+    // Two normal maps take one name in standard mode: a warning, exit status 1.
+    const Result warned = run_cli({u"explain"_s, dir.path()});
+    QCOMPARE(warned.exit_code, 1);
+    QVERIFY(
+        warned.out.contains("[WARNING] 'Metal012': 'Metal012_1K-JPG_NormalGL.jpg' would take the same new "
+                            "name 'Metal012_normal.jpg' as 'Metal012_1K-JPG_NormalDX.jpg' and would be "
+                            "skipped\n"));
+    QCOMPARE(tests::list_tree(dir.path()).size(), 4);
 }
 
 void CliTest::group_mode_options()

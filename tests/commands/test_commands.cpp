@@ -48,7 +48,7 @@ public:
     bool available() const override { return is_available; }
     QString name() const override { return u"faketrash"_s; }
     QString install_command() const override { return u"install faketrash"_s; }
-    std::optional<QString> move_to_trash(const Path& item) override
+    std::optional<QString> move_to_trash(const Path& item, commands::TrashedItem* = nullptr) override
     {
         if (refuse.contains(item.name()))
             return u"refused by test"_s;

@@ -183,6 +183,52 @@ QString describe(const Snapshot& s)
     return text;
 }
 
+Bytes restore_target(const Bytes& trash, const Bytes& name)
+{
+    struct stat st;
+    if (::lstat((trash + "/files/" + name).c_str(), &st) != 0)
+        return {};
+    const Bytes info = read_file(trash + "/info/" + name + ".trashinfo");
+    if (info.rfind("[Trash Info]\n", 0) != 0)
+        return {};
+    auto value = [&](const Bytes& key) -> std::optional<Bytes> {
+        const std::size_t at = info.find('\n' + key + '=');
+        if (at == Bytes::npos)
+            return std::nullopt;
+        const std::size_t from = at + key.size() + 2;
+        const std::size_t end = info.find('\n', from);
+        return info.substr(from, end == Bytes::npos ? Bytes::npos : end - from);
+    };
+    const std::optional<Bytes> encoded = value("Path");
+    const std::optional<Bytes> date = value("DeletionDate");
+    if (!encoded || encoded->empty() || !date || date->size() != 19)
+        return {};
+    for (std::size_t i = 0; i < date->size(); ++i) {
+        const char c = (*date)[i];
+        const bool ok = i == 4 || i == 7     ? c == '-'
+                        : i == 10            ? c == 'T'
+                        : i == 13 || i == 16 ? c == ':'
+                                             : c >= '0' && c <= '9';
+        if (!ok)
+            return {};
+    }
+    // Only the characters a URL leaves as they are may stand unescaped.
+    for (const char c : *encoded) {
+        if (static_cast<unsigned char>(c) <= ' ' || static_cast<unsigned char>(c) >= 0x7f)
+            return {};
+    }
+    Bytes path = QByteArray::fromPercentEncoding(QByteArray::fromStdString(*encoded)).toStdString();
+    if (path.front() != '/') {
+        // Relative to the folder that holds the trash: $top for $top/.Trash-$uid
+        // and for $top/.Trash/$uid.
+        Bytes top = trash.substr(0, trash.rfind('/'));
+        if (top.size() >= 7 && top.compare(top.size() - 7, 7, "/.Trash") == 0)
+            top = top.substr(0, top.size() - 7);
+        path = top + '/' + path;
+    }
+    return path;
+}
+
 bool running_as_root()
 {
     return ::geteuid() == 0;

@@ -49,6 +49,14 @@ QString describe(const Snapshot& s);
 // "path<=origin" (a file whose content is the path it was created at).
 Snapshot tree(const std::vector<Bytes>& entries);
 
+// What a desktop file manager makes of the entry `name` in the trash at
+// `trash` (the folder holding files/ and info/): the path it restores the entry
+// to, or an empty string when it cannot restore it. It can when files/ holds
+// the entry (a link counts as itself) and info/<name>.trashinfo starts with
+// "[Trash Info]" and holds a percent-encoded Path= (absolute, or relative to
+// the folder that holds the trash) and a DeletionDate=YYYY-MM-DDThh:mm:ss.
+Bytes restore_target(const Bytes& trash, const Bytes& name);
+
 // Changes owner (when root) of everything below and including `path`.
 void give_to_unprivileged(const Bytes& path);
 void remove_tree(const Bytes& path);

@@ -68,8 +68,9 @@ void FaultsAccessTest::initTestCase()
     const Run r = run_cli({"preview", probe / "locked"}, as_user());
     QVERIFY2(r.exit_code != 126, "the program could not be started as the unprivileged user (uid 65534)");
     QCOMPARE(r.exit_code, 1);
-    QVERIFY2(has_line(r.out, "[ERROR] Cannot list subfolders in '" + (probe / "locked") + "': Permission denied"),
-             r.out.c_str());
+    QVERIFY2(
+        has_line(r.out, "[ERROR] Cannot list subfolders in '" + (probe / "locked") + "': Permission denied"),
+        r.out.c_str());
 }
 
 void FaultsAccessTest::renames_data()
@@ -85,8 +86,8 @@ void FaultsAccessTest::renames_data()
 
     QTest::newRow("unreadable root, apply")
         << Bytes(".") << 0300 << true
-        << std::vector<Bytes>{"=== APPLY CHANGES ===", "[ERROR] Cannot list subfolders in '<root>': Permission denied",
-                              "", "Done."}
+        << std::vector<Bytes>{"=== APPLY CHANGES ===",
+                              "[ERROR] Cannot list subfolders in '<root>': Permission denied", "", "Done."}
         << untouched << 1;
     QTest::newRow("unreadable variant folder, preview")
         << Bytes("B") << 0300 << false
@@ -107,18 +108,20 @@ void FaultsAccessTest::renames_data()
                               "[RENAME] Folder: 'C' -> 'Wood_03'",
                               "RENAME file: 'c_albedo.jpg' -> 'Wood_03_basecolor.jpg'",
                               "[INFO] Processing complete."}
-        << std::vector<Bytes>{"Wood_01/", "Wood_01/Wood_01_normal.png<=A/a_nrm.png", "Wood_02/",
-                              "Wood_02/b_rough.png<=B/b_rough.png", "Wood_03/",
-                              "Wood_03/Wood_03_basecolor.jpg<=C/c_albedo.jpg"} << 1;
+        << std::vector<Bytes>{"Wood_01/", "Wood_01/Wood_01_normal.png<=A/a_nrm.png",
+                              "Wood_02/", "Wood_02/b_rough.png<=B/b_rough.png",
+                              "Wood_03/", "Wood_03/Wood_03_basecolor.jpg<=C/c_albedo.jpg"}
+        << 1;
     QTest::newRow("unwritable variant folder")
         << Bytes("B") << 0555 << true
         << std::vector<Bytes>{"[RENAME] Folder: 'B' -> 'Wood_02'",
                               "RENAME file: 'b_rough.png' -> 'Wood_02_roughness.png'",
                               "[ERROR] Failed to rename file 'b_rough.png': Permission denied",
                               "[RENAME] Folder: 'C' -> 'Wood_03'", "[INFO] Processing complete."}
-        << std::vector<Bytes>{"Wood_01/", "Wood_01/Wood_01_normal.png<=A/a_nrm.png", "Wood_02/",
-                              "Wood_02/b_rough.png<=B/b_rough.png", "Wood_03/",
-                              "Wood_03/Wood_03_basecolor.jpg<=C/c_albedo.jpg"} << 1;
+        << std::vector<Bytes>{"Wood_01/", "Wood_01/Wood_01_normal.png<=A/a_nrm.png",
+                              "Wood_02/", "Wood_02/b_rough.png<=B/b_rough.png",
+                              "Wood_03/", "Wood_03/Wood_03_basecolor.jpg<=C/c_albedo.jpg"}
+        << 1;
     QTest::newRow("unwritable root")
         << Bytes(".") << 0555 << true
         << std::vector<Bytes>{"[RENAME] Folder: 'A' -> 'Wood_01'",
@@ -126,15 +129,22 @@ void FaultsAccessTest::renames_data()
                               "RENAME file: 'a_nrm.png' -> 'A_normal.png'",
                               "[RENAME] Folder: 'B' -> 'Wood_02'",
                               "[ERROR] Failed to rename folder 'B': Permission denied",
-                              "RENAME file: 'b_rough.png' -> 'B_roughness.png'", "[INFO] Processing complete."}
-        << std::vector<Bytes>{"A/", "A/A_normal.png<=A/a_nrm.png", "B/", "B/B_roughness.png<=B/b_rough.png", "C/",
-                              "C/C_basecolor.jpg<=C/c_albedo.jpg"} << 1;
-    QTest::newRow("unreadable file")
-        << Bytes("A/a_nrm.png") << 0 << true
-        << std::vector<Bytes>{"RENAME file: 'a_nrm.png' -> 'Wood_01_normal.png'", "[INFO] Processing complete."}
-        << std::vector<Bytes>{"Wood_01/", "Wood_01/Wood_01_normal.png<=A/a_nrm.png", "Wood_02/",
-                              "Wood_02/Wood_02_roughness.png<=B/b_rough.png", "Wood_03/",
-                              "Wood_03/Wood_03_basecolor.jpg<=C/c_albedo.jpg"} << 0;
+                              "RENAME file: 'b_rough.png' -> 'B_roughness.png'",
+                              "[INFO] Processing complete."}
+        << std::vector<Bytes>{"A/", "A/A_normal.png<=A/a_nrm.png",
+                              "B/", "B/B_roughness.png<=B/b_rough.png",
+                              "C/", "C/C_basecolor.jpg<=C/c_albedo.jpg"}
+        << 1;
+    QTest::newRow("unreadable file") << Bytes("A/a_nrm.png") << 0 << true
+                                     << std::vector<Bytes>{"RENAME file: 'a_nrm.png' -> 'Wood_01_normal.png'",
+                                                           "[INFO] Processing complete."}
+                                     << std::vector<Bytes>{"Wood_01/",
+                                                           "Wood_01/Wood_01_normal.png<=A/a_nrm.png",
+                                                           "Wood_02/",
+                                                           "Wood_02/Wood_02_roughness.png<=B/b_rough.png",
+                                                           "Wood_03/",
+                                                           "Wood_03/Wood_03_basecolor.jpg<=C/c_albedo.jpg"}
+                                     << 0;
 }
 
 void FaultsAccessTest::renames()
@@ -151,11 +161,17 @@ void FaultsAccessTest::renames()
     make(root, LIBRARY);
     give_to_unprivileged(root);
     QCOMPARE(::chmod((root + '/' + locked).c_str(), mode_t(mode)), 0);
+    // A home of the user's own, where Apply keeps its undo journal.
+    const Bytes home = scratch / "home";
+    make(home, {".local/share/"});
+    give_to_unprivileged(home);
 
     std::vector<Bytes> args = {apply ? "apply" : "preview", root, "--category", "Wood"};
     if (apply)
         args.push_back("--yes");
-    const Run r = run_cli(args, as_user());
+    RunOptions options = as_user();
+    options.env = {{"HOME", home}, {"XDG_DATA_HOME", home + "/.local/share"}};
+    const Run r = run_cli(args, options);
     // The locked item may have moved; unlock wherever it is, so that the
     // tree can be read back also when the suite itself is not root.
     make_readable(root);
@@ -179,21 +195,24 @@ void FaultsAccessTest::cleanup_faults_data()
     QTest::newRow("unreadable root")
         << Bytes(".") << 0300
         << std::vector<Bytes>{"[ERROR][CLEANUP] Cannot list subfolders in '<root>': Permission denied"}
-        << std::vector<Bytes>{"A/", "A/a.png", "A/notes.txt", "B/", "B/nested/", "B/nested/x.png", "B/readme.md",
-                              "C/", "C/c.txt"}
+        << std::vector<Bytes>{"A/",          "A/a.png", "A/notes.txt", "B/", "B/nested/", "B/nested/x.png",
+                              "B/readme.md", "C/",      "C/c.txt"}
         << std::vector<Bytes>{};
     QTest::newRow("unreadable variant folder")
         << Bytes("B") << 0300
-        << std::vector<Bytes>{"=== CLEANUP PREVIEW ===", "[CLEANUP] BIN FILE: <root>/A/notes.txt",
+        << std::vector<Bytes>{"=== CLEANUP PREVIEW ===",
+                              "[CLEANUP] BIN FILE: <root>/A/notes.txt",
                               "[ERROR][CLEANUP] Cannot list contents of '<root>/B': Permission denied",
-                              "[CLEANUP] BIN FILE: <root>/C/c.txt", "[BINNED][CLEANUP] <root>/A/notes.txt",
+                              "[CLEANUP] BIN FILE: <root>/C/c.txt",
+                              "[BINNED][CLEANUP] <root>/A/notes.txt",
                               "[BINNED][CLEANUP] <root>/C/c.txt",
                               "[INFO][CLEANUP] Completed. Sent 2 item(s) to the system bin, 0 error(s)."}
         << std::vector<Bytes>{"A/", "A/a.png", "B/", "B/nested/", "B/nested/x.png", "B/readme.md", "C/"}
         << std::vector<Bytes>{"notes.txt<=A/notes.txt", "c.txt<=C/c.txt"};
     QTest::newRow("unwritable variant folder")
         << Bytes("B") << 0555
-        << std::vector<Bytes>{"[CLEANUP] BIN FILE: <root>/B/readme.md", "[CLEANUP] BIN FOLDER: <root>/B/nested",
+        << std::vector<Bytes>{"[CLEANUP] BIN FILE: <root>/B/readme.md",
+                              "[CLEANUP] BIN FOLDER: <root>/B/nested",
                               "[BINNED][CLEANUP] <root>/A/notes.txt",
                               "[ERROR][CLEANUP] Failed to move '<root>/B/readme.md' to system bin: *",
                               "[BINNED][CLEANUP] <root>/C/c.txt",
@@ -204,9 +223,10 @@ void FaultsAccessTest::cleanup_faults_data()
     // Moving a folder to another parent needs write access to the folder itself.
     QTest::newRow("locked nested folder")
         << Bytes("B/nested") << 0
-        << std::vector<Bytes>{"[CLEANUP] BIN FOLDER: <root>/B/nested", "[BINNED][CLEANUP] <root>/C/c.txt",
-                              "[ERROR][CLEANUP] Failed to move '<root>/B/nested' to system bin: Permission denied",
-                              "[INFO][CLEANUP] Completed. Sent 3 item(s) to the system bin, 1 error(s)."}
+        << std::vector<
+               Bytes>{"[CLEANUP] BIN FOLDER: <root>/B/nested", "[BINNED][CLEANUP] <root>/C/c.txt",
+                      "[ERROR][CLEANUP] Failed to move '<root>/B/nested' to system bin: Permission denied",
+                      "[INFO][CLEANUP] Completed. Sent 3 item(s) to the system bin, 1 error(s)."}
         << std::vector<Bytes>{"A/", "A/a.png", "B/", "B/nested/", "B/nested/x.png", "C/"}
         << std::vector<Bytes>{"notes.txt<=A/notes.txt", "c.txt<=C/c.txt", "readme.md<=B/readme.md"};
     QTest::newRow("unreadable file")
@@ -255,7 +275,7 @@ void FaultsAccessTest::cleanup_faults()
     QVERIFY2(in_trash == tree(expected_trash), qPrintable(describe(in_trash)));
     for (const auto& [name, what] : in_trash) {
         if (name.find('/') == Bytes::npos)
-            QVERIFY2(read_file(trash + "/info/" + name + ".trashinfo").find("\nPath=") != Bytes::npos, name.c_str());
+            QVERIFY2(restore_target(trash, name).rfind(root + '/', 0) == 0, name.c_str());
     }
     QCOMPARE(snapshot(scratch / "cwd"), Snapshot());
 }

@@ -5,11 +5,11 @@
 
 #include "tests/faults/fault_support.h"
 
+#include <QDir>
 #include <QTest>
 
 #include <algorithm>
 #include <set>
-
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -26,6 +26,15 @@ RunOptions with_home(const Bytes& home, const Bytes& cwd = {})
     RunOptions options;
     options.env = {{"HOME", home}, {"XDG_DATA_HOME", home + "/.local/share"}};
     options.cwd = cwd;
+    return options;
+}
+
+// The same trash, with the per-user directory (and the undo journals in it)
+// in the suite's own home, outside the trees these tests compare.
+RunOptions with_data_home(const Bytes& home, const Bytes& cwd = {})
+{
+    RunOptions options = with_home(home, cwd);
+    options.env[0].second = QDir::homePath().toStdString();
     return options;
 }
 
@@ -95,7 +104,8 @@ void FaultsNamesTest::names_not_utf8()
     const Bytes root = scratch / "lib\xff";
     // The same letter é once in Latin-1 (not UTF-8) and once in UTF-8: two
     // different files that must never be taken for one another.
-    make(root, {"Oak\xe9_Planks_01/oak\xe9_nrm.png", "Oak\xe9_Planks_01/oak\xc3\xa9_nrm.png", "Pine/pine\xfe_rough.png"});
+    make(root, {"Oak\xe9_Planks_01/oak\xe9_nrm.png", "Oak\xe9_Planks_01/oak\xc3\xa9_nrm.png",
+                "Pine/pine\xfe_rough.png"});
 
     const Run preview = run_cli({"preview", root, "--mode", "group", "--start", "5"});
     QCOMPARE(preview.exit_code, 0);
@@ -116,40 +126,47 @@ void FaultsNamesTest::names_not_utf8()
         "[INFO] Found 2 subfolder(s) in '" + root + "'.",
         "[RENAME] Folder: 'Oak\xe9_Planks_01' -> 'Oak\xe9_Planks_05'",
         "RENAME file: 'oak\xc3\xa9_nrm.png' -> 'Oak\xe9_Planks_05_normal.png'",
-        "[SKIP] Target file already exists, skipping rename 'oak\xe9_nrm.png' -> 'Oak\xe9_Planks_05_normal.png'",
+        "[SKIP] Target file already exists, skipping rename 'oak\xe9_nrm.png' -> "
+        "'Oak\xe9_Planks_05_normal.png'",
         "[RENAME] Folder: 'Pine' -> 'Pine_05'",
         "RENAME file: 'pine\xfe_rough.png' -> 'Pine_05_roughness.png'",
         "[INFO] Processing complete."};
     QVERIFY2(pass_lines(r.out) == expected, qPrintable(show(pass_lines(r.out))));
-    const Snapshot want = {{"Oak\xe9_Planks_05", "D"},
-                           {"Oak\xe9_Planks_05/Oak\xe9_Planks_05_normal.png", "F:Oak\xe9_Planks_01/oak\xc3\xa9_nrm.png"},
-                           {"Oak\xe9_Planks_05/oak\xe9_nrm.png", "F:Oak\xe9_Planks_01/oak\xe9_nrm.png"},
-                           {"Pine_05", "D"},
-                           {"Pine_05/Pine_05_roughness.png", "F:Pine/pine\xfe_rough.png"}};
+    const Snapshot want = {
+        {"Oak\xe9_Planks_05", "D"},
+        {"Oak\xe9_Planks_05/Oak\xe9_Planks_05_normal.png", "F:Oak\xe9_Planks_01/oak\xc3\xa9_nrm.png"},
+        {"Oak\xe9_Planks_05/oak\xe9_nrm.png", "F:Oak\xe9_Planks_01/oak\xe9_nrm.png"},
+        {"Pine_05", "D"},
+        {"Pine_05/Pine_05_roughness.png", "F:Pine/pine\xfe_rough.png"}};
     QVERIFY2(snapshot(root) == want, qPrintable(describe(snapshot(root))));
 }
 
 void FaultsNamesTest::cleanup_names_not_utf8()
 {
-    // The trash takes names as text: a name that is not UTF-8 stays where it
-    // is with its line, and its UTF-8 look-alike goes, not the other way round.
+    // The trash takes names as bytes: a name that is not UTF-8 and its UTF-8
+    // look-alike both go, each to an entry the desktop restores to its own
+    // place, byte for byte.
     Scratch scratch;
     const Bytes root = scratch / "lib";
-    make(root, {"Oak/notes\xff.txt", "Oak/notes\xc3\xbf.txt", "Oak/a.png"});
+    make(root, {"Oak/notes\xff.txt", "Oak/notes\xc3\xbf.txt", "Oak/a.png", "Oak/\xe9t\xe9/x.png"});
     make(scratch.path(), {"home/"});
     const Run r = run_cli({"cleanup", root, "--yes"}, with_home(scratch / "home"));
-    QCOMPARE(r.exit_code, 1);
+    QCOMPARE(r.exit_code, 0);
     QVERIFY(has_line(r.out, "[CLEANUP] BIN FILE: " + root + "/Oak/notes\xff.txt"));
     QVERIFY(has_line(r.out, "[BINNED][CLEANUP] " + root + "/Oak/notes\xc3\xbf.txt"));
-    QVERIFY2(has_line(r.out, "[ERROR][CLEANUP] Failed to move '" + root +
-                                 "/Oak/notes\xff.txt' to system bin: the name is not valid UTF-8, so it was left in "
-                                 "place"),
-             r.out.c_str());
-    QVERIFY(has_line(r.out, "[INFO][CLEANUP] Completed. Sent 1 item(s) to the system bin, 1 error(s)."));
-    const Snapshot want = {{"Oak", "D"}, {"Oak/a.png", "F:Oak/a.png"}, {"Oak/notes\xff.txt", "F:Oak/notes\xff.txt"}};
+    QVERIFY2(has_line(r.out, "[BINNED][CLEANUP] " + root + "/Oak/notes\xff.txt"), r.out.c_str());
+    QVERIFY2(has_line(r.out, "[BINNED][CLEANUP] " + root + "/Oak/\xe9t\xe9"), r.out.c_str());
+    QVERIFY(has_line(r.out, "[INFO][CLEANUP] Completed. Sent 3 item(s) to the system bin, 0 error(s)."));
+    const Snapshot want = {{"Oak", "D"}, {"Oak/a.png", "F:Oak/a.png"}};
     QVERIFY2(snapshot(root) == want, qPrintable(describe(snapshot(root))));
-    QCOMPARE(snapshot(scratch / "home/.local/share/Trash/files"),
-             (Snapshot{{"notes\xc3\xbf.txt", "F:Oak/notes\xc3\xbf.txt"}}));
+    const Bytes trash = scratch / "home/.local/share/Trash";
+    QCOMPARE(snapshot(trash + "/files"), (Snapshot{{"notes\xc3\xbf.txt", "F:Oak/notes\xc3\xbf.txt"},
+                                                   {"notes\xff.txt", "F:Oak/notes\xff.txt"},
+                                                   {"\xe9t\xe9", "D"},
+                                                   {"\xe9t\xe9/x.png", "F:Oak/\xe9t\xe9/x.png"}}));
+    QCOMPARE(restore_target(trash, "notes\xff.txt"), root + "/Oak/notes\xff.txt");
+    QCOMPARE(restore_target(trash, "notes\xc3\xbf.txt"), root + "/Oak/notes\xc3\xbf.txt");
+    QCOMPARE(restore_target(trash, "\xe9t\xe9"), root + "/Oak/\xe9t\xe9");
 }
 
 void FaultsNamesTest::order_of_names_not_utf8()
@@ -162,14 +179,14 @@ void FaultsNamesTest::order_of_names_not_utf8()
     make(root, {"A\xf0\x9f\x99\x82/", "A\xff/"});
     const Run r = run_cli({"apply", root, "--category", "Wood", "--no-files", "--yes"});
     QCOMPARE(r.exit_code, 0);
-    const std::vector<Bytes> expected = {"[INFO] Found 2 subfolder(s) in '" + root + "'.",
-                                         "[RENAME] Folder: 'A\xff' -> 'Wood_01'",
-                                         "[RENAME] Folder: 'A\xf0\x9f\x99\x82' -> 'Wood_02'",
-                                         "[INFO] Processing complete."};
+    const std::vector<Bytes> expected = {
+        "[INFO] Found 2 subfolder(s) in '" + root + "'.", "[RENAME] Folder: 'A\xff' -> 'Wood_01'",
+        "[RENAME] Folder: 'A\xf0\x9f\x99\x82' -> 'Wood_02'", "[INFO] Processing complete."};
     QVERIFY2(pass_lines(r.out) == expected, qPrintable(show(pass_lines(r.out))));
 
     // With U+E000 and U+D7FF as well, the order stays one total order.
-    make(scratch.path(), {"four/A\xf0\x9f\x99\x82/", "four/A\xee\x80\x80/", "four/A\xff/", "four/A\xed\x9f\xbf/"});
+    make(scratch.path(),
+         {"four/A\xf0\x9f\x99\x82/", "four/A\xee\x80\x80/", "four/A\xff/", "four/A\xed\x9f\xbf/"});
     const Run four = run_cli({"preview", scratch / "four", "--category", "Wood", "--no-files"});
     QVERIFY(has_line(four.out, "[DRY RUN] Folder: 'A\xed\x9f\xbf' -> 'Wood_01'"));
     QVERIFY(has_line(four.out, "[DRY RUN] Folder: 'A\xff' -> 'Wood_02'"));
@@ -191,27 +208,26 @@ void FaultsNamesTest::names_too_long()
     // A dry run lists the plan as it is; only the rename meets the limit.
     const Run preview = run_cli({"preview", root});
     QCOMPARE(preview.exit_code, 0);
-    const std::vector<Bytes> planned = {
-        "[INFO] Found 2 subfolder(s) in '" + root + "'.",
-        "[DRY RUN] Folder: '" + longest + "' -> '" + longest + "_01'",
-        "DRY RUN file: 'n_nrm.png' -> '" + longest + "_01_normal.png'",
-        "[DRY RUN] Folder: 'Oak' -> 'Oak_02'",
-        "DRY RUN file: '" + longest_file + "' -> 'Oak_02_normal.png'",
-        "[INFO] Processing complete."};
+    const std::vector<Bytes> planned = {"[INFO] Found 2 subfolder(s) in '" + root + "'.",
+                                        "[DRY RUN] Folder: '" + longest + "' -> '" + longest + "_01'",
+                                        "DRY RUN file: 'n_nrm.png' -> '" + longest + "_01_normal.png'",
+                                        "[DRY RUN] Folder: 'Oak' -> 'Oak_02'",
+                                        "DRY RUN file: '" + longest_file + "' -> 'Oak_02_normal.png'",
+                                        "[INFO] Processing complete."};
     QVERIFY2(pass_lines(preview.out) == planned, qPrintable(show(pass_lines(preview.out))));
     QVERIFY(snapshot(root) == before);
 
     const Run r = run_cli({"apply", root, "--yes"});
     QCOMPARE(r.exit_code, 1);
-    const std::vector<Bytes> expected = {
-        "[INFO] Found 2 subfolder(s) in '" + root + "'.",
-        "[RENAME] Folder: '" + longest + "' -> '" + longest + "_01'",
-        "[ERROR] Failed to rename folder '" + longest + "': File name too long",
-        "RENAME file: 'n_nrm.png' -> '" + longest + "_normal.png'",
-        "[ERROR] Failed to rename file 'n_nrm.png': File name too long",
-        "[RENAME] Folder: 'Oak' -> 'Oak_02'",
-        "RENAME file: '" + longest_file + "' -> 'Oak_02_normal.png'",
-        "[INFO] Processing complete."};
+    const std::vector<Bytes> expected = {"[INFO] Found 2 subfolder(s) in '" + root + "'.",
+                                         "[RENAME] Folder: '" + longest + "' -> '" + longest + "_01'",
+                                         "[ERROR] Failed to rename folder '" + longest +
+                                             "': File name too long",
+                                         "RENAME file: 'n_nrm.png' -> '" + longest + "_normal.png'",
+                                         "[ERROR] Failed to rename file 'n_nrm.png': File name too long",
+                                         "[RENAME] Folder: 'Oak' -> 'Oak_02'",
+                                         "RENAME file: '" + longest_file + "' -> 'Oak_02_normal.png'",
+                                         "[INFO] Processing complete."};
     QVERIFY2(pass_lines(r.out) == expected, qPrintable(show(pass_lines(r.out))));
     const Snapshot want = {{longest, "D"},
                            {longest + "/n_nrm.png", "F:" + longest + "/n_nrm.png"},
@@ -220,7 +236,8 @@ void FaultsNamesTest::names_too_long()
     QVERIFY2(snapshot(root) == want, qPrintable(describe(snapshot(root))));
 
     // A wide number makes the folder name too long; the files still go on.
-    const Run wide = run_cli({"apply", root, "--select", "Oak_02", "--width", std::to_string(name_max), "--yes"});
+    const Run wide =
+        run_cli({"apply", root, "--select", "Oak_02", "--width", std::to_string(name_max), "--yes"});
     QCOMPARE(wide.exit_code, 1);
     QVERIFY(has_line(wide.out, "[ERROR] Failed to rename folder 'Oak_02': File name too long"));
     QVERIFY(has_line(wide.out, "[OK] Already named correctly: 'Oak_02_normal.png'"));
@@ -234,8 +251,10 @@ void FaultsNamesTest::every_byte_linux_allows()
     // UTF-8. Each file must end where its log line says, exactly once.
     Scratch scratch;
     const Bytes root = scratch / "lib";
-    std::vector<Bytes> folders = {"-rf", "--yes", "a\nb", "tab\tx", "q'uote", " sp ace ", "*?[", "back\\slash",
-                                  "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x99\x82", "\xed\xa0\x80"};
+    std::vector<Bytes> folders = {"-rf",         "--yes",       "a\nb",
+                                  "tab\tx",      "q'uote",      " sp ace ",
+                                  "*?[",         "back\\slash", "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x99\x82",
+                                  "\xed\xa0\x80"};
     Bytes all;
     for (int b = 1; b < 256; ++b) {
         if (b != '/')
@@ -254,7 +273,8 @@ void FaultsNamesTest::every_byte_linux_allows()
     // The root itself starts with dashes and is given after "--".
     const Bytes dashed = scratch / "--yes";
     QCOMPARE(::rename(root.c_str(), dashed.c_str()), 0);
-    const Run r = run_cli({"apply", "--category", "Wood", "--yes", "--", "--yes"}, with_home(scratch.path(), scratch.path()));
+    const Run r = run_cli({"apply", "--category", "Wood", "--yes", "--", "--yes"},
+                          with_home(scratch.path(), scratch.path()));
     QCOMPARE(r.exit_code, 0);
     QVERIFY(has_line(r.out, "Root folder: --yes"));
     const Snapshot after = snapshot(dashed);
@@ -299,8 +319,8 @@ void FaultsNamesTest::roots_data()
     QTest::newRow("link with trailing slash") << Bytes("/link/") << false << Bytes("/link") << Bytes("lib");
     // The system resolves ".." after a link from the link's target: the
     // folder listed is the folder renamed in, and the other is left alone.
-    QTest::newRow("double dots after a link") << Bytes("/hop/../lib") << false << Bytes("/hop/../lib")
-                                              << Bytes("deep/lib");
+    QTest::newRow("double dots after a link")
+        << Bytes("/hop/../lib") << false << Bytes("/hop/../lib") << Bytes("deep/lib");
 }
 
 void FaultsNamesTest::roots()
@@ -318,7 +338,7 @@ void FaultsNamesTest::roots()
     Snapshot want = snapshot(s);
 
     const Bytes root_arg = relative ? argument : s + argument;
-    const Run r = run_cli({"apply", root_arg, "--category", "Wood", "--yes"}, with_home(s, s));
+    const Run r = run_cli({"apply", root_arg, "--category", "Wood", "--yes"}, with_data_home(s, s));
     QCOMPARE(r.exit_code, 0);
     const Bytes root_text = relative ? shown : s + shown;
     QVERIFY2(has_line(r.out, "Root folder: " + root_text), r.out.c_str());
@@ -358,7 +378,7 @@ void FaultsNamesTest::links_fifos_and_sockets()
     // A link to a folder is a variant folder: the link is renamed and the
     // files it leads to are renamed where they are. A link to a file is
     // renamed itself. Nothing else in Oak is a regular file.
-    const Run r = run_cli({"apply", root, "--category", "Wood", "--yes"}, with_home(s + "/home"));
+    const Run r = run_cli({"apply", root, "--category", "Wood", "--yes"}, with_data_home(s + "/home"));
     QCOMPARE(r.exit_code, 0); // also: nothing blocked on the FIFOs
     const std::vector<Bytes> expected = {"[INFO] Found 2 subfolder(s) in '" + root + "'.",
                                          "[RENAME] Folder: 'Linked' -> 'Wood_01'",
@@ -376,8 +396,8 @@ void FaultsNamesTest::links_fifos_and_sockets()
     };
     move("lib/Linked", "lib/Wood_01");
     move("outside/variant/v_nrm.png", "outside/variant/Wood_01_normal.png");
-    for (const char* name : {"a_rough.png", "filelink_nrm.png", "dirlink_nrm.png", "broken_nrm.png", "loop_nrm.png",
-                              "up", "notes.txt", "fifo_nrm.png", "fifo.txt", "sock_nrm.png"})
+    for (const char* name : {"a_rough.png", "filelink_nrm.png", "dirlink_nrm.png", "broken_nrm.png",
+                             "loop_nrm.png", "up", "notes.txt", "fifo_nrm.png", "fifo.txt", "sock_nrm.png"})
         move(Bytes("lib/Oak/") + name, Bytes("lib/Wood_02/") + name);
     move("lib/Oak", "lib/Wood_02");
     move("lib/Wood_02/a_rough.png", "lib/Wood_02/Wood_02_roughness.png");
@@ -386,15 +406,15 @@ void FaultsNamesTest::links_fifos_and_sockets()
 
     // Cleanup moves the links themselves, never what they lead to; it
     // ignores broken links, FIFOs and sockets.
-    const Run c = run_cli({"cleanup", root, "--yes"}, with_home(s + "/home"));
+    const Run c = run_cli({"cleanup", root, "--yes"}, with_data_home(s + "/home"));
     QCOMPARE(c.exit_code, 0);
-    for (const Bytes& line : {"[CLEANUP] BIN FILE: " + root + "/Wood_02/notes.txt",
-                              "[CLEANUP] BIN FOLDER: " + root + "/Wood_02/dirlink_nrm.png",
-                              "[CLEANUP] BIN FOLDER: " + root + "/Wood_02/up",
-                              "[BINNED][CLEANUP] " + root + "/Wood_02/notes.txt",
-                              "[BINNED][CLEANUP] " + root + "/Wood_02/dirlink_nrm.png",
-                              "[BINNED][CLEANUP] " + root + "/Wood_02/up",
-                              Bytes("[INFO][CLEANUP] Completed. Sent 3 item(s) to the system bin, 0 error(s).")})
+    for (const Bytes& line :
+         {"[CLEANUP] BIN FILE: " + root + "/Wood_02/notes.txt",
+          "[CLEANUP] BIN FOLDER: " + root + "/Wood_02/dirlink_nrm.png",
+          "[CLEANUP] BIN FOLDER: " + root + "/Wood_02/up", "[BINNED][CLEANUP] " + root + "/Wood_02/notes.txt",
+          "[BINNED][CLEANUP] " + root + "/Wood_02/dirlink_nrm.png",
+          "[BINNED][CLEANUP] " + root + "/Wood_02/up",
+          Bytes("[INFO][CLEANUP] Completed. Sent 3 item(s) to the system bin, 0 error(s).")})
         QVERIFY2(has_line(c.out, line), c.out.c_str());
     QCOMPARE(std::count(c.out.begin(), c.out.end(), '\n'), 9); // header, three listed, three moved, summary
     for (const Bytes name : {"notes.txt", "dirlink_nrm.png", "up"}) {
@@ -405,8 +425,9 @@ void FaultsNamesTest::links_fifos_and_sockets()
     for (auto it = after.begin(); it != after.end();) {
         // Only the trash's own bookkeeping is new.
         const Bytes& p = it->first;
-        const bool bookkeeping = p == "home/.local" || p == "home/.local/share" || p == "home/.local/share/Trash" ||
-                                 p == "home/.local/share/Trash/files" || p.rfind("home/.local/share/Trash/info", 0) == 0;
+        const bool bookkeeping = p == "home/.local" || p == "home/.local/share" ||
+                                 p == "home/.local/share/Trash" || p == "home/.local/share/Trash/files" ||
+                                 p.rfind("home/.local/share/Trash/info", 0) == 0;
         it = bookkeeping ? after.erase(it) : std::next(it);
     }
     QVERIFY2(after == want, qPrintable(describe(after)));

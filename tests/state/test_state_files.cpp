@@ -51,6 +51,8 @@ private Q_SLOTS:
     void load_window_state();
     void save_writes_exact_bytes_and_reads_back();
     void file_in_place_of_the_directory();
+    void extended_detection_setting_data();
+    void extended_detection_setting();
 };
 
 void StateFilesTest::init()
@@ -288,6 +290,36 @@ void StateFilesTest::file_in_place_of_the_directory()
     QVERIFY(QFileInfo(config_dir()).isFile());
     QCOMPARE(read_bytes(config_dir()), content);
     QVERIFY(!state::has_acknowledged_disclaimer());
+}
+
+void StateFilesTest::extended_detection_setting_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: no file
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("no file") << QByteArray() << false;
+    QTest::newRow("ticked") << QByteArray(R"({"extended_map_detection": true})") << true;
+    QTest::newRow("unticked") << QByteArray(R"({"extended_map_detection": false})") << false;
+    QTest::newRow("not a boolean") << QByteArray(R"({"extended_map_detection": "yes"})") << false;
+    QTest::newRow("damaged") << QByteArray(R"({"extended_map_detection": tru)") << false;
+    QTest::newRow("other members kept apart") << QByteArray(R"({"x": 1, "extended_map_detection": true})") << true;
+}
+
+void StateFilesTest::extended_detection_setting()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, expected);
+    const QString path = config_dir() + QStringLiteral("/settings.json");
+    if (!content.isEmpty())
+        write_bytes(path, content);
+    QCOMPARE(state::load_extended_detection(), expected);
+
+    state::save_extended_detection(!expected);
+    QCOMPARE(read_bytes(path), !expected ? QByteArray(R"({"extended_map_detection": true})")
+                                         : QByteArray(R"({"extended_map_detection": false})"));
+    QCOMPARE(state::load_extended_detection(), !expected);
+    // The two older files are not touched.
+    QVERIFY(!QFile::exists(config_dir() + QStringLiteral("/window_state.json")));
+    QVERIFY(!QFile::exists(config_dir() + QStringLiteral("/disclaimer_state.json")));
 }
 
 QTEST_GUILESS_MAIN(StateFilesTest)

@@ -68,8 +68,6 @@ private Q_SLOTS:
     void list_at_its_end_still_takes_the_wheel();
     void partial_turns_add_up();
     void sideways_turn_is_left_to_the_widget();
-    void handler_rows_data();
-    void handler_rows();
     void other_windows_take_no_routing();
     void widget_is_descendant();
     void installed_once();
@@ -166,38 +164,32 @@ QWidget* WheelRoutingTest::target(const QString& name)
 void WheelRoutingTest::wheel_step_data()
 {
     QTest::addColumn<wheel::StepRule>("rule");
-    QTest::addColumn<int>("button"); // 0: none
     QTest::addColumn<int>("delta");
     QTest::addColumn<int>("step");
 
     const auto q = wheel::StepRule::Quotient;
     const auto mac = wheel::StepRule::SignOnly;
-    QTest::newRow("notch up") << q << 0 << 120 << -1;
-    QTest::newRow("notch down") << q << 0 << -120 << 1;
-    QTest::newRow("two notches") << q << 0 << 240 << -2;
-    QTest::newRow("three notches") << q << 0 << 360 << -3;
-    QTest::newRow("one and a half truncates") << q << 0 << 180 << -1;
-    QTest::newRow("one and a half down truncates") << q << 0 << -180 << 1;
-    QTest::newRow("half notch") << q << 0 << 60 << 0;
-    QTest::newRow("just short down") << q << 0 << -119 << 0;
-    QTest::newRow("no delta") << q << 0 << 0 << 0;
-    QTest::newRow("button 4 ignores the delta") << q << 4 << -600 << -1;
-    QTest::newRow("button 5 ignores the delta") << q << 5 << 0 << 1;
-    QTest::newRow("other button reads the delta") << q << 1 << 120 << -1;
-    QTest::newRow("mac small up") << mac << 0 << 1 << -1;
-    QTest::newRow("mac small down") << mac << 0 << -1 << 1;
-    QTest::newRow("mac size does not count") << mac << 0 << 720 << -1;
-    QTest::newRow("mac no delta") << mac << 0 << 0 << 0;
-    QTest::newRow("mac button 5") << mac << 5 << 3 << 1;
+    QTest::newRow("notch up") << q << 120 << -1;
+    QTest::newRow("notch down") << q << -120 << 1;
+    QTest::newRow("two notches") << q << 240 << -2;
+    QTest::newRow("three notches") << q << 360 << -3;
+    QTest::newRow("one and a half truncates") << q << 180 << -1;
+    QTest::newRow("one and a half down truncates") << q << -180 << 1;
+    QTest::newRow("half notch") << q << 60 << 0;
+    QTest::newRow("just short down") << q << -119 << 0;
+    QTest::newRow("no delta") << q << 0 << 0;
+    QTest::newRow("mac small up") << mac << 1 << -1;
+    QTest::newRow("mac small down") << mac << -1 << 1;
+    QTest::newRow("mac size does not count") << mac << 720 << -1;
+    QTest::newRow("mac no delta") << mac << 0 << 0;
 }
 
 void WheelRoutingTest::wheel_step()
 {
     QFETCH(wheel::StepRule, rule);
-    QFETCH(int, button);
     QFETCH(int, delta);
     QFETCH(int, step);
-    QCOMPARE(wheel::wheel_step(rule, button ? std::optional<int>(button) : std::nullopt, delta), step);
+    QCOMPARE(wheel::wheel_step(rule, delta), step);
 }
 
 void WheelRoutingTest::routing_data()
@@ -309,42 +301,6 @@ void WheelRoutingTest::sideways_turn_is_left_to_the_widget()
     QCOMPARE(after.log, before.log);
     QCOMPARE(after.list, before.list);
     QCOMPARE(after.page, before.page);
-}
-
-void WheelRoutingTest::handler_rows_data()
-{
-    QTest::addColumn<QString>("over"); // empty: the source cannot be told
-    QTest::addColumn<int>("button");
-    QTest::addColumn<int>("delta");
-    QTest::addColumn<QString>("area");
-    QTest::addColumn<int>("units");
-
-    QTest::newRow("X11 button 4 over the log") << u"log"_s << 4 << 0 << u"log"_s << -30;
-    QTest::newRow("X11 button 5 over a check box") << u"check box"_s << 5 << 0 << u"list"_s << 30;
-    QTest::newRow("X11 button 5 over an entry") << u"path_entry"_s << 5 << 0 << u"page"_s << 30;
-    QTest::newRow("unknown source scrolls the page") << QString() << 0 << -120 << u"page"_s << 30;
-    QTest::newRow("the log box itself") << u"log_text"_s << 0 << 240 << u"log"_s << -60;
-}
-
-void WheelRoutingTest::handler_rows()
-{
-    QFETCH(QString, over);
-    QFETCH(int, button);
-    QFETCH(int, delta);
-    QFETCH(QString, area);
-    QFETCH(int, units);
-    QWidget* source = over.isEmpty() ? nullptr : target(over);
-    QVERIFY(over.isEmpty() || source);
-    const Moves before = positions();
-    m_window->_on_global_mousewheel(source, button ? std::optional<int>(button) : std::nullopt, delta);
-    const Moves after = positions();
-    const int frame_unit = wheel::FRAME_SCROLL_INCREMENT;
-    QCOMPARE(after.log - before.log, area == u"log"_s ? units : 0);
-    QCOMPARE(after.list - before.list, area == u"list"_s ? units * frame_unit : 0);
-    QCOMPARE(after.page, std::clamp(before.page + (area == u"page"_s ? units * frame_unit : 0),
-                                    page_bar()->minimum(), page_bar()->maximum()));
-    if (area == u"page"_s)
-        QVERIFY(after.page != before.page);
 }
 
 void WheelRoutingTest::other_windows_take_no_routing()

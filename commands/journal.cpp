@@ -1,0 +1,543 @@
+#include "commands/journal.h"
+
+#include "engine/fs/folder.h"
+#include "state/state_files.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <fcntl.h> // sync_file_range
+#endif
+
+#ifndef TESSORAN_VERSION
+#define TESSORAN_VERSION "unknown"
+#endif
+
+namespace commands {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// Each line goes to the system in one call on a file opened for appending:
+// a line either is in the file or is not, whatever happens to the process
+// after the call. (QFile is not used for the writes: its buffering would hold
+// lines back, and we want exactly one system call per line.)
+int open_new(const QString& path)
+{
+#ifdef Q_OS_WIN
+    return _wopen(reinterpret_cast<const wchar_t*>(path.utf16()),
+                  _O_WRONLY | _O_CREAT | _O_EXCL | _O_APPEND | _O_BINARY | _O_NOINHERIT,
+                  _S_IREAD | _S_IWRITE);
+#else
+    return ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC,
+                  0600);
+#endif
+}
+
+std::optional<QString> write_all(int fd, const char* data, qsizetype size)
+{
+    while (size > 0) {
+#ifdef Q_OS_WIN
+        const int written = _write(fd, data, unsigned(std::min<qsizetype>(size, 1 << 30)));
+#else
+        const ssize_t written = ::write(fd, data, std::size_t(size));
+#endif
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return engine::error_text(errno);
+        }
+        if (written == 0)
+            return engine::error_text(ENOSPC);
+        data += written;
+        size -= written;
+    }
+    return std::nullopt;
+}
+
+// Makes what was written so far durable.
+void sync(int fd)
+{
+#ifdef Q_OS_WIN
+    _commit(fd);
+#else
+    ::fsync(fd);
+#endif
+}
+
+// At the end of a run the file's last lines are handed to the disk without
+// waiting. A full fsync here would wait for the file system to commit every
+// rename of the run along with them (on ext4 a quarter of a second for 14,000
+// renames, a third of the whole Apply), for nothing undo needs: each line was
+// written before its change, and a file system that keeps the order of
+// appends and renames (ext4's default data=ordered) never keeps a change
+// whose line it lost. The header is synced when the file is created.
+void close_at_end(int fd)
+{
+#if defined(Q_OS_LINUX)
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+    ::close(fd);
+#elif defined(Q_OS_WIN)
+    _commit(fd);
+    _close(fd);
+#else
+    ::fsync(fd);
+    ::close(fd);
+#endif
+}
+
+QString now_text()
+{
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
+
+void append_ascii(QByteArray& out, const char* text)
+{
+    out.append(text, qsizetype(std::strlen(text)));
+}
+
+const char* kind_name(bool is_folder)
+{
+    return is_folder ? "folder" : "file";
+}
+
+} // namespace
+
+QString journal_directory()
+{
+    return QDir(state::_get_config_dir()).filePath(u"journal"_s);
+}
+
+Path journal_root(const Path& root)
+{
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(root.native(), error);
+    if (error)
+        return root;
+    std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
+    return Path::from_native(error ? absolute.lexically_normal() : canonical);
+}
+
+bool has_raw_bytes(const QString& text)
+{
+    const qsizetype n = text.size();
+    const QChar* units = text.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = units[i].unicode();
+        if (u < 0xD800 || u > 0xDFFF)
+            continue;
+        if (QChar::isHighSurrogate(u) && i + 1 < n && units[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+void append_json_string(QByteArray& out, const QString& text)
+{
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    const QByteArray utf8 = engine::is_ascii(text) ? engine::encode_bytes(text) : text.toUtf8();
+    for (const char c : utf8) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u == '"' || u == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            append_ascii(out, "\\u00");
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+void append_json_name(QByteArray& out, const char* key, const QString& text)
+{
+    out += '"';
+    append_ascii(out, key);
+    append_ascii(out, "\":");
+    append_json_string(out, text);
+    if (!engine::is_ascii(text) && has_raw_bytes(text)) {
+        append_ascii(out, ",\"");
+        append_ascii(out, key);
+        append_ascii(out, "_b64\":\"");
+        out += engine::encode_bytes(text).toBase64();
+        out += '"';
+    }
+}
+
+// --- writing ----------------------------------------------------------------
+
+JournalWriter::JournalWriter(QString path, int fd, Path root)
+    : m_path(std::move(path))
+    , m_fd(fd)
+    , m_root(std::move(root))
+{}
+
+std::unique_ptr<JournalWriter> JournalWriter::create(const QString& directory,
+                                                     const QString& command,
+                                                     const Path& root,
+                                                     const QByteArray& options,
+                                                     const QString& undoes,
+                                                     QString* error)
+{
+    if (!QDir().mkpath(directory)) {
+        *error = u"cannot create the folder '%1'"_s.arg(directory);
+        return nullptr;
+    }
+    // Names sort in time order: UTC time to the millisecond, the process and
+    // a count for runs within one millisecond.
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd'T'HHmmsszzz'Z'"_s);
+    const QString base = stamp + u'-' + QString::number(QCoreApplication::applicationPid()) + u'-';
+    int fd = -1;
+    QString path;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        path = QDir(directory).filePath(base + QString::number(attempt).rightJustified(2, u'0') + u'-' +
+                                        command + u".jsonl"_s);
+        fd = open_new(path);
+        if (fd < 0 && errno != EEXIST) {
+            *error = u"cannot create '%1': %2"_s.arg(path, engine::error_text(errno));
+            return nullptr;
+        }
+    }
+    if (fd < 0) {
+        *error = u"cannot create a journal file in '%1'"_s.arg(directory);
+        return nullptr;
+    }
+    const Path absolute_root = journal_root(root);
+    std::unique_ptr<JournalWriter> writer(new JournalWriter(path, fd, absolute_root));
+
+    QByteArray header;
+    header.reserve(256 + options.size());
+    append_ascii(header, "{\"journal\":");
+    header += QByteArray::number(JOURNAL_FORMAT);
+    append_ascii(header, ",\"command\":");
+    append_json_string(header, command);
+    header += ',';
+    append_json_name(header, "root", absolute_root.text());
+    append_ascii(header, ",\"options\":");
+    header += options.isEmpty() ? QByteArray("{}") : options;
+    append_ascii(header, ",\"started\":");
+    append_json_string(header, now_text());
+    append_ascii(header, ",\"version\":\"" TESSORAN_VERSION "\"");
+    if (!undoes.isEmpty()) {
+        append_ascii(header, ",\"undoes\":");
+        append_json_string(header, undoes);
+    }
+    header += '}';
+    if (const auto failed = writer->write_line(header)) {
+        *error = u"cannot write '%1': %2"_s.arg(path, *failed);
+        writer->m_finished = true;
+        close_at_end(writer->m_fd);
+        QFile::remove(path);
+        return nullptr;
+    }
+    sync(fd);
+    return writer;
+}
+
+JournalWriter::~JournalWriter()
+{
+    finish();
+}
+
+std::optional<QString> JournalWriter::write_line(QByteArray& line)
+{
+    line += '\n';
+    if (m_pending.isEmpty())
+        return write_all(m_fd, line.constData(), line.size());
+    m_pending += line;
+    const auto failed = write_all(m_fd, m_pending.constData(), m_pending.size());
+    m_pending.clear();
+    return failed;
+}
+
+void JournalWriter::append_place(QByteArray& line, const Path& folder)
+{
+    if (folder.text() == m_root.text() || folder == m_root || folder.parent() == folder)
+        return;
+    line += ',';
+    append_json_name(line, "in", folder.name());
+}
+
+namespace {
+// The number of the change a thread is making, from its intent to its outcome:
+// a pass makes one change at a time on each thread.
+thread_local qint64 t_current_change = 0;
+} // namespace
+
+std::optional<QString> JournalWriter::before_change(const engine::Event& intent)
+{
+    const bool is_folder = intent.kind == engine::EventKind::FolderRenaming;
+    QByteArray line;
+    line.reserve(64 + 3 * (intent.name.size() + intent.new_name.size()));
+    QMutexLocker lock(&m_mutex);
+    if (m_failure)
+        return m_failure;
+    const qint64 n = m_next++;
+    append_ascii(line, "{\"n\":");
+    line += QByteArray::number(n);
+    append_ascii(line, ",\"do\":\"");
+    append_ascii(line, kind_name(is_folder));
+    line += '"';
+    if (!is_folder)
+        append_place(line, intent.folder);
+    line += ',';
+    append_json_name(line, "old", intent.name);
+    line += ',';
+    append_json_name(line, "new", intent.new_name);
+    line += '}';
+    if (auto failed = write_line(line)) {
+        m_failure = failed;
+        return m_failure;
+    }
+    ++m_changes;
+    t_current_change = n;
+    return std::nullopt;
+}
+
+void JournalWriter::after_change(const engine::Event& outcome)
+{
+    const bool ok =
+        outcome.kind == engine::EventKind::FolderRenamed || outcome.kind == engine::EventKind::FileRenamed;
+    if (!ok)
+        m_failed.fetch_add(1, std::memory_order_relaxed);
+    QByteArray line;
+    append_ascii(line, "{\"n\":");
+    line += QByteArray::number(t_current_change);
+    if (ok) {
+        append_ascii(line, ",\"ok\":true}");
+    } else {
+        append_ascii(line, ",\"ok\":false,\"error\":");
+        append_json_string(line, outcome.text);
+        line += '}';
+    }
+    // The outcome of a rename goes out in one write with the next line, which
+    // halves the writes of a pass. A run killed before that loses only this
+    // outcome: undo then looks at the disk to see whether the rename was made.
+    line += '\n';
+    QMutexLocker lock(&m_mutex);
+    m_pending += line;
+}
+
+std::optional<QString> JournalWriter::before_trash(const Path& item, bool is_folder)
+{
+    QByteArray line;
+    QMutexLocker lock(&m_mutex);
+    if (m_failure)
+        return m_failure;
+    const qint64 n = m_next++;
+    append_ascii(line, "{\"n\":");
+    line += QByteArray::number(n);
+    append_ascii(line, ",\"do\":\"trash\"");
+    append_place(line, item.parent());
+    line += ',';
+    append_json_name(line, "old", item.name());
+    append_ascii(line, is_folder ? ",\"folder\":true}" : ",\"folder\":false}");
+    if (auto failed = write_line(line)) {
+        m_failure = failed;
+        return m_failure;
+    }
+    ++m_changes;
+    t_current_change = n;
+    return std::nullopt;
+}
+
+void JournalWriter::after_trash(const engine::Event& outcome)
+{
+    QByteArray line;
+    append_ascii(line, "{\"n\":");
+    line += QByteArray::number(t_current_change);
+    if (outcome.kind == engine::EventKind::CleanupBinned) {
+        append_ascii(line, ",\"ok\":true");
+        if (!outcome.trashed.text().isEmpty()) {
+            line += ',';
+            append_json_name(line, "trashed", outcome.trashed.text());
+        }
+        if (!outcome.trash_info.text().isEmpty()) {
+            line += ',';
+            append_json_name(line, "trash_info", outcome.trash_info.text());
+        }
+        line += '}';
+    } else {
+        m_failed.fetch_add(1, std::memory_order_relaxed);
+        append_ascii(line, ",\"ok\":false,\"error\":");
+        append_json_string(line, outcome.text);
+        line += '}';
+    }
+    QMutexLocker lock(&m_mutex);
+    if (!m_failure)
+        write_line(line);
+}
+
+std::optional<QString> JournalWriter::before_reversal(qint64 n)
+{
+    QByteArray line = "{\"undo\":" + QByteArray::number(n) + '}';
+    QMutexLocker lock(&m_mutex);
+    if (m_failure)
+        return m_failure;
+    if (auto failed = write_line(line)) {
+        m_failure = failed;
+        return m_failure;
+    }
+    ++m_changes;
+    return std::nullopt;
+}
+
+void JournalWriter::after_reversal(qint64 n, const std::optional<QString>& error)
+{
+    QByteArray line = "{\"undo\":" + QByteArray::number(n);
+    if (error) {
+        append_ascii(line, ",\"ok\":false,\"error\":");
+        append_json_string(line, *error);
+        line += '}';
+    } else {
+        append_ascii(line, ",\"ok\":true}");
+    }
+    QMutexLocker lock(&m_mutex);
+    if (!m_failure)
+        write_line(line);
+}
+
+void JournalWriter::finish()
+{
+    QMutexLocker lock(&m_mutex);
+    if (m_finished)
+        return;
+    m_finished = true;
+    QByteArray line = "{\"end\":true,\"changes\":" + QByteArray::number(m_changes) + ",\"finished\":";
+    append_json_string(line, now_text());
+    line += '}';
+    if (!m_failure)
+        write_line(line);
+    close_at_end(m_fd);
+    // Nothing to undo: every change it announced failed, or there was none.
+    if (m_changes == m_failed.load())
+        QFile::remove(m_path);
+
+    QDir directory = QFileInfo(m_path).dir();
+    QStringList names = directory.entryList({u"*.jsonl"_s}, QDir::Files, QDir::Name);
+    for (qsizetype i = 0; i + JOURNALS_KEPT < names.size(); ++i)
+        directory.remove(names.at(i));
+}
+
+// --- reading ----------------------------------------------------------------
+
+namespace {
+
+QString name_of(const QJsonObject& object, const QString& key)
+{
+    const auto raw = object.constFind(key + u"_b64"_s);
+    if (raw != object.constEnd())
+        return engine::decode_bytes(QByteArray::fromBase64(raw->toString().toLatin1()));
+    return object.value(key).toString();
+}
+
+} // namespace
+
+std::vector<JournalRun> read_journals(const QString& directory)
+{
+    std::vector<JournalRun> runs;
+    QDir dir(directory);
+    const QStringList names = dir.entryList({u"*.jsonl"_s}, QDir::Files, QDir::Name | QDir::Reversed);
+    for (const QString& name : names) {
+        QFile file(dir.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        JournalRun run;
+        run.file_name = name;
+        bool have_header = false;
+        QHash<qint64, std::size_t> index;
+        while (!file.atEnd()) {
+            const QByteArray line = file.readLine();
+            QJsonParseError error;
+            const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+            if (error.error != QJsonParseError::NoError || !document.isObject())
+                continue;
+            const QJsonObject object = document.object();
+            if (!have_header) {
+                if (object.value(u"journal"_s).toInt() != JOURNAL_FORMAT)
+                    break;
+                have_header = true;
+                run.command = object.value(u"command"_s).toString();
+                run.root = Path(name_of(object, u"root"_s));
+                run.started = QDateTime::fromString(object.value(u"started"_s).toString(), Qt::ISODateWithMs);
+                run.version = object.value(u"version"_s).toString();
+                run.undoes = object.value(u"undoes"_s).toString();
+                continue;
+            }
+            if (object.contains(u"end"_s)) {
+                run.ended = true;
+                continue;
+            }
+            const auto outcome_of = [&object] {
+                return object.value(u"ok"_s).toBool() ? JournalChange::Outcome::Done
+                                                      : JournalChange::Outcome::Failed;
+            };
+            if (object.contains(u"undo"_s)) {
+                const qint64 n = object.value(u"undo"_s).toInteger();
+                run.reversals[n] = object.contains(u"ok"_s) ? outcome_of() : JournalChange::Outcome::Unknown;
+                continue;
+            }
+            const qint64 n = object.value(u"n"_s).toInteger();
+            if (n <= 0)
+                continue;
+            if (object.contains(u"do"_s)) {
+                JournalChange change;
+                change.n = n;
+                const QString what = object.value(u"do"_s).toString();
+                change.kind = what == u"folder" ? JournalChange::Kind::Folder
+                              : what == u"file" ? JournalChange::Kind::File
+                                                : JournalChange::Kind::Trash;
+                change.in = name_of(object, u"in"_s);
+                change.old_name = name_of(object, u"old"_s);
+                change.new_name = name_of(object, u"new"_s);
+                change.is_folder =
+                    change.kind == JournalChange::Kind::Folder || object.value(u"folder"_s).toBool();
+                index.insert(n, run.changes.size());
+                run.changes.push_back(std::move(change));
+            } else if (object.contains(u"ok"_s)) {
+                const auto at = index.constFind(n);
+                if (at == index.constEnd())
+                    continue;
+                JournalChange& change = run.changes[*at];
+                change.outcome = outcome_of();
+                if (object.contains(u"trashed"_s))
+                    change.trashed = Path(name_of(object, u"trashed"_s));
+                if (object.contains(u"trash_info"_s))
+                    change.trash_info = Path(name_of(object, u"trash_info"_s));
+            }
+        }
+        if (have_header)
+            runs.push_back(std::move(run));
+    }
+    return runs;
+}
+
+} // namespace commands

@@ -1,0 +1,166 @@
+#pragma once
+
+// The undo journal: every Apply, Cleanup and Undo writes one JSON Lines file
+// in journal/ of the per-user directory, a header line and then one line
+// before and one line after each change, so that a run killed at any moment
+// leaves a record from which undo can put everything back.
+//
+// Lines, each one JSON object (names that are not valid UTF-8 carry their
+// exact bytes in an extra "<field>_b64" member beside the text):
+//   {"journal":1,"command":"apply"|"cleanup"|"undo","root":…,"options":{…},
+//    "started":"2026-01-02T03:04:05.678Z","version":"1.0.0"[,"undoes":FILE]}
+//   {"n":1,"do":"folder","old":…,"new":…}             before a folder rename
+//   {"n":2,"do":"file","in":FOLDER,"old":…,"new":…}   before a file rename
+//   {"n":3,"do":"trash","in":FOLDER,"old":…,"folder":true}  before binning
+//   {"n":1,"ok":true} / {"n":1,"ok":false,"error":…}  after it; a binned
+//                   item adds "trashed" and "trash_info", where it went
+//   {"undo":N} / {"undo":N,"ok":…}                    an undo reversing change N
+//   {"end":true,"changes":K,"finished":…}             the run ended
+// FOLDER is a variant folder's name in the root at that moment; folder
+// renames are in the root itself.
+
+#include "engine/events.h"
+#include "engine/path.h"
+#include "engine/rename_pass.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace commands {
+
+using engine::Path;
+
+inline constexpr int JOURNAL_FORMAT = 1;
+inline constexpr int JOURNALS_KEPT = 100;
+
+// journal/ in the per-user directory.
+QString journal_directory();
+
+// The root as journals record it: absolute, with "." and ".." resolved, so a
+// run and its undo agree however the root was typed.
+Path journal_root(const Path& root);
+
+// Appends `"key":"text"` to `out`, and `"key_b64":"…"` with the exact bytes
+// when `text` holds bytes that are not valid UTF-8.
+void append_json_name(QByteArray& out, const char* key, const QString& text);
+// Appends `text` as a JSON string: UTF-8, with every byte that is not valid
+// UTF-8 shown as U+FFFD.
+void append_json_string(QByteArray& out, const QString& text);
+// True when `text` holds bytes that are not valid UTF-8 (lone surrogates
+// U+DC80..U+DCFF, engine/native_name.h).
+bool has_raw_bytes(const QString& text);
+
+// Writes one run's journal. Every intent goes out with one write call on a
+// file opened for appending before its change is made, so whatever was
+// written survives the process being killed; the outcome of a rename goes out
+// with the next line; finish() syncs the file. Thread-safe.
+class JournalWriter : public engine::ChangeJournal
+{
+public:
+    // Creates a new journal in `directory` and writes its header. `options`
+    // is a JSON object text ("{…}"); `undoes` the file name of the run an
+    // undo reverses. Returns nothing and sets `error` when it cannot.
+    static std::unique_ptr<JournalWriter> create(const QString& directory,
+                                                 const QString& command,
+                                                 const Path& root,
+                                                 const QByteArray& options,
+                                                 const QString& undoes,
+                                                 QString* error);
+    ~JournalWriter() override;
+    JournalWriter(const JournalWriter&) = delete;
+    JournalWriter& operator=(const JournalWriter&) = delete;
+
+    const QString& file_path() const { return m_path; }
+
+    // The rename pass's hook (engine::ChangeJournal).
+    std::optional<QString> before_change(const engine::Event& intent) override;
+    void after_change(const engine::Event& outcome) override;
+
+    // Cleanup: before and after one item goes to the trash. `outcome` is the
+    // CleanupBinned (with trashed/trash_info) or CleanupFailed event.
+    std::optional<QString> before_trash(const Path& item, bool is_folder);
+    void after_trash(const engine::Event& outcome);
+
+    // Undo: before and after change `n` of the undone run is reversed.
+    std::optional<QString> before_reversal(qint64 n);
+    void after_reversal(qint64 n, const std::optional<QString>& error);
+
+    // Writes the closing line and hands the file to the disk. A journal with
+    // nothing to undo (no change, or only failed ones) is removed. Then removes all but the JOURNALS_KEPT
+    // newest.
+    void finish();
+
+private:
+    JournalWriter(QString path, int fd, Path root);
+    std::optional<QString> write_line(QByteArray& line);
+    // "in" for an entry of `folder`: nothing for the root itself.
+    void append_place(QByteArray& line, const Path& folder);
+
+    QString m_path;
+    int m_fd;
+    Path m_root;
+    QMutex m_mutex;
+    QByteArray m_pending; // outcome lines that go out with the next line
+    qint64 m_next = 1;
+    qint64 m_changes = 0;
+    std::atomic<qint64> m_failed = 0; // changes whose outcome was a failure
+    std::optional<QString> m_failure;
+    bool m_finished = false;
+};
+
+// One change as a journal recorded it.
+struct JournalChange
+{
+    enum class Kind
+    {
+        Folder,
+        File,
+        Trash
+    };
+    enum class Outcome
+    {
+        Unknown, // the run ended between the intent and the outcome
+        Done,
+        Failed
+    };
+    qint64 n = 0;
+    Kind kind = Kind::Folder;
+    QString in; // variant folder name, empty for the root
+    QString old_name;
+    QString new_name;
+    bool is_folder = false;
+    Outcome outcome = Outcome::Unknown;
+    Path trashed;
+    Path trash_info;
+};
+
+// One journaled run.
+struct JournalRun
+{
+    QString file_name;
+    QString command; // "apply", "cleanup" or "undo"
+    Path root;
+    QDateTime started;
+    QString version;
+    QString undoes;     // undo runs: the file name of the run reversed
+    bool ended = false; // its closing line is there
+    std::vector<JournalChange> changes;
+    // Undo runs: the changes of the undone run they reversed (Done), tried
+    // (Unknown) or could not reverse (Failed).
+    QHash<qint64, JournalChange::Outcome> reversals;
+};
+
+// Every readable journal in `directory`, newest first. Lines that cannot be
+// read (a line cut short by a power cut) are skipped.
+std::vector<JournalRun> read_journals(const QString& directory);
+
+} // namespace commands

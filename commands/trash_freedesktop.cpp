@@ -1,0 +1,428 @@
+// The freedesktop.org trash, written here rather than taken from Qt: Qt's
+// QFile::moveToTrash addresses files by UTF-8 text (a name that is not UTF-8
+// reaches it as another name), looks for a free name in the trash by trying
+// "name.1", "name.2", ... one after another (so binning n items of one name
+// costs n² look-ups), and may fall back to a trash the desktop does not know.
+// This one works on the raw bytes of every name, claims a name in constant time
+// per item, and only ever renames within one file system.
+
+#include "commands/trash.h"
+
+#include "engine/fs/folder.h"
+
+#include <QByteArray>
+
+#include <cerrno>
+#include <cstdint>
+#include <ctime>
+#include <fcntl.h>
+#include <pwd.h>
+#include <stdlib.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <variant>
+
+namespace commands {
+
+namespace {
+
+using Bytes = std::string;
+
+// The longest name the usual Linux file systems take; a trash entry's record
+// adds ".trashinfo" to its name, so entry names stay 10 bytes below it.
+constexpr std::size_t NAME_LIMIT = 255;
+const Bytes INFO_SUFFIX = ".trashinfo";
+// A tail after the last dot longer than this is not kept whole when a name
+// must be shortened or numbered.
+constexpr std::size_t LONGEST_SUFFIX = 32;
+// Name claims one item may try before giving up (numbers grow by doubling
+// steps, so this covers any trash that fits on a disk).
+constexpr int MAX_CLAIMS = 128;
+
+QString text_of(const Bytes& bytes)
+{
+    return engine::decode_bytes(QByteArray::fromStdString(bytes));
+}
+
+Bytes bytes_of(const Path& path)
+{
+    return path.native().native();
+}
+
+QString failure(const char* what, const Bytes& path, int error)
+{
+    return QString::fromUtf8(what) + QStringLiteral(" '") + text_of(path) + QStringLiteral("': ") +
+           engine::error_text(error);
+}
+
+Bytes parent_of(const Bytes& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == Bytes::npos)
+        return ".";
+    return slash == 0 ? Bytes("/") : path.substr(0, slash);
+}
+
+Bytes joined(const Bytes& folder, const Bytes& name)
+{
+    return folder.back() == '/' ? folder + name : folder + '/' + name;
+}
+
+// Makes `path` a folder private to the user unless it already is a folder
+// (links followed, so a trash the user moved elsewhere by a link still works).
+// Returns the error number on failure.
+int ensure_folder(const Bytes& path)
+{
+    if (::mkdir(path.c_str(), 0700) == 0)
+        return 0;
+    const int error = errno;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    return error;
+}
+
+// The user's data folder: $XDG_DATA_HOME when it is an absolute path, else
+// ~/.local/share. Empty when neither can be found.
+Bytes data_home()
+{
+    const QByteArray xdg = qgetenv("XDG_DATA_HOME");
+    if (xdg.startsWith('/'))
+        return xdg.toStdString();
+    QByteArray home = qgetenv("HOME");
+    if (home.isEmpty()) {
+        if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
+            home = pw->pw_dir;
+    }
+    if (!home.startsWith('/'))
+        return {};
+    while (home.size() > 1 && home.endsWith('/'))
+        home.chop(1);
+    return joined(home.toStdString(), ".local/share");
+}
+
+// The device `path` is on, or would be on once made: that of its nearest
+// existing ancestor.
+std::optional<dev_t> device_of(Bytes path)
+{
+    for (;;) {
+        struct stat st;
+        if (::stat(path.c_str(), &st) == 0)
+            return st.st_dev;
+        if (path == "/" || path == ".")
+            return std::nullopt;
+        path = parent_of(path);
+    }
+}
+
+// Path= of a record: every byte but letters, digits, "-._~" and "/" as %XX,
+// so any name, UTF-8 or not, is written exactly.
+Bytes percent_encoded(const Bytes& path)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    Bytes out;
+    out.reserve(path.size() + path.size() / 4);
+    for (const unsigned char c : path) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '-' || c == '_' || c == '.' || c == '~' || c == '/';
+        if (plain) {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+// DeletionDate=: local time, YYYY-MM-DDThh:mm:ss.
+Bytes deletion_date()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char text[32];
+    const std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    return Bytes(text, n);
+}
+
+// The trash name for `name` with number `index` (0: the name itself), as
+// "stem.N.suffix", cut where needed so that the record's name still fits.
+// Cuts fall between UTF-8 sequences.
+Bytes numbered_name(const Bytes& name, std::uint64_t index)
+{
+    constexpr std::size_t room = NAME_LIMIT - 10; // ".trashinfo"
+    if (index == 0 && name.size() <= room)
+        return name;
+    const std::size_t dot = name.rfind('.');
+    const bool split = dot != Bytes::npos && dot != 0 && name.size() - dot <= LONGEST_SUFFIX;
+    Bytes stem = split ? name.substr(0, dot) : name;
+    const Bytes suffix = split ? name.substr(dot) : Bytes();
+    const Bytes tag = index == 0 ? Bytes() : '.' + std::to_string(index);
+    const std::size_t keep = room - tag.size() - suffix.size();
+    if (stem.size() > keep) {
+        std::size_t cut = keep;
+        while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80)
+            --cut;
+        stem.resize(cut);
+    }
+    return stem + tag + suffix;
+}
+
+// One trash that is ready to take items, and the names this run has claimed
+// in it: for each original name, the number to try next.
+struct TrashFolder
+{
+    Bytes files;
+    Bytes info;
+    std::unordered_map<Bytes, std::uint64_t> next_number;
+};
+
+// True when `path` is a folder of its own (not a link) owned by `uid` on `device`.
+bool own_folder(const Bytes& path, uid_t uid, dev_t device)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid && st.st_dev == device;
+}
+
+// The owner a mount's trash must have, and the device it must be on.
+struct Owner
+{
+    uid_t uid;
+    dev_t device;
+};
+
+// Makes the trash at `top` with its files/ and info/ folders. A mount's trash
+// (`owner` given) must be the user's own folder, not a link. Returns the error
+// text, naming the folder that could not be made.
+std::optional<QString> make_trash(const Bytes& top, TrashFolder& trash, std::optional<Owner> owner = {})
+{
+    if (const int error = ensure_folder(top))
+        return failure("cannot make the trash folder", top, error);
+    if (owner && !own_folder(top, owner->uid, owner->device))
+        return QStringLiteral("the trash folder '") + text_of(top) +
+               QStringLiteral("' is a link or not the user's own folder");
+    for (const Bytes& folder : {joined(top, "files"), joined(top, "info")}) {
+        if (const int error = ensure_folder(folder))
+            return failure("cannot make the trash folder", folder, error);
+    }
+    trash.files = joined(top, "files");
+    trash.info = joined(top, "info");
+    return std::nullopt;
+}
+
+} // namespace
+
+struct SystemTrash::State
+{
+    uid_t uid = ::getuid();
+    Bytes home_top;                   // the home trash: <data home>/Trash
+    std::optional<dev_t> home_device; // the device the home trash is (or would be) on
+    bool home_ready = false;          // its files/ and info/ are there
+    TrashFolder home;
+    std::unordered_map<dev_t, Bytes> mount_tops; // device -> its mount's top folder
+    std::unordered_map<dev_t, TrashFolder> mount_trashes;
+    Bytes cwd; // for items given by relative path
+
+    State()
+    {
+        const Bytes data = data_home();
+        if (!data.empty()) {
+            home_top = joined(data, "Trash");
+            home_device = device_of(joined(home_top, "files"));
+        }
+    }
+
+    // The form of the absolute path `item` for its record: as it is, or,
+    // when it climbs with "..", its folder's real path and its name.
+    static std::optional<Bytes> plain(const Bytes& item)
+    {
+        if (item.find("/../") == Bytes::npos)
+            return item;
+        char* real = ::realpath(parent_of(item).c_str(), nullptr);
+        if (!real)
+            return std::nullopt;
+        const Bytes folder = real;
+        ::free(real);
+        return joined(folder, item.substr(item.rfind('/') + 1));
+    }
+
+    // Forgets what is known about the trash for `device`, when one of its
+    // folders has gone since (a window runs Cleanup more than once).
+    void forget(dev_t device)
+    {
+        if (home_device && *home_device == device)
+            home_ready = false;
+        mount_trashes.erase(device);
+        mount_tops.erase(device);
+    }
+
+    // The top folder of the mount that holds `item` (on `device`): the last
+    // folder on the way up from it that is still on that device.
+    std::optional<Bytes> mount_top(const Bytes& item, dev_t device)
+    {
+        if (const auto known = mount_tops.find(device); known != mount_tops.end())
+            return known->second;
+        char* real = ::realpath(parent_of(item).c_str(), nullptr);
+        if (!real)
+            return std::nullopt;
+        Bytes top = real;
+        ::free(real);
+        while (top != "/") {
+            const Bytes up = parent_of(top);
+            struct stat st;
+            if (::stat(up.c_str(), &st) != 0 || st.st_dev != device)
+                break;
+            top = up;
+        }
+        mount_tops.emplace(device, top);
+        return top;
+    }
+
+    // The trash for an item on `device`: the home trash on the data folder's
+    // device, else the trash of the item's mount, $top/.Trash/$uid (only when
+    // $top/.Trash is a real folder with the sticky bit) or $top/.Trash-$uid.
+    // Never a trash on another device: items are only ever renamed.
+    std::variant<TrashFolder*, QString> trash_for(const Bytes& item, dev_t device)
+    {
+        if (home_device && *home_device == device) {
+            if (!home_ready) {
+                // The data folder and its parents too, private to the user.
+                for (std::size_t at = home_top.find('/', 1); at != Bytes::npos;
+                     at = home_top.find('/', at + 1)) {
+                    const Bytes folder = home_top.substr(0, at);
+                    if (const int error = ensure_folder(folder))
+                        return failure("cannot make the trash folder", folder, error);
+                }
+                if (auto error = make_trash(home_top, home))
+                    return *error;
+                home_ready = true;
+            }
+            return &home;
+        }
+        if (const auto ready = mount_trashes.find(device); ready != mount_trashes.end())
+            return &ready->second;
+        const std::optional<Bytes> top = mount_top(item, device);
+        if (!top)
+            return failure("cannot find the top folder of the file system holding", item, errno);
+        const Bytes uid_text = std::to_string(uid);
+        const Owner owner{uid, device};
+        TrashFolder trash;
+        struct stat st;
+        const Bytes shared = joined(*top, ".Trash");
+        if (::lstat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) &&
+            st.st_dev == device && !make_trash(joined(shared, uid_text), trash, owner))
+            return &mount_trashes.emplace(device, std::move(trash)).first->second;
+        if (auto error = make_trash(joined(*top, ".Trash-" + uid_text), trash, owner))
+            return QStringLiteral("no trash can be made on the file system at '") + text_of(*top) +
+                   QStringLiteral("': ") + *error;
+        return &mount_trashes.emplace(device, std::move(trash)).first->second;
+    }
+};
+
+SystemTrash::SystemTrash()
+    : m_state(std::make_unique<State>())
+{}
+
+SystemTrash::~SystemTrash() = default;
+
+std::optional<QString> SystemTrash::move_to_trash(const Path& item, TrashedItem* where)
+{
+    State& s = *m_state;
+    Bytes path = bytes_of(item);
+    if (path.empty())
+        return engine::error_text(ENOENT);
+    if (path.front() != '/') {
+        if (s.cwd.empty()) {
+            char* cwd = ::getcwd(nullptr, 0);
+            if (!cwd)
+                return failure("cannot read the working folder for", path, errno);
+            s.cwd = cwd;
+            ::free(cwd);
+        }
+        path = joined(s.cwd, path);
+    }
+
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return engine::error_text(errno);
+    if (S_ISLNK(st.st_mode)) {
+        // Desktops disagree on which trash takes a link into another file
+        // system (the link's or its target's); it stays where it is.
+        struct stat target;
+        if (::stat(path.c_str(), &target) == 0 && target.st_dev != st.st_dev)
+            return QStringLiteral("it is a link into another file system, so it was left in place");
+    }
+
+    const std::optional<Bytes> original = State::plain(path);
+    if (!original)
+        return failure("cannot resolve the folder of", path, errno);
+    const Bytes record =
+        "[Trash Info]\nPath=" + percent_encoded(*original) + "\nDeletionDate=" + deletion_date() + '\n';
+    const Bytes name = path.substr(path.rfind('/') + 1);
+
+    for (int attempt = 0;; ++attempt) {
+        const auto chosen = s.trash_for(path, st.st_dev);
+        if (const QString* error = std::get_if<QString>(&chosen))
+            return *error;
+        TrashFolder& trash = *std::get<TrashFolder*>(chosen);
+
+        const auto known = trash.next_number.find(name);
+        std::uint64_t number = known == trash.next_number.end() ? 0 : known->second;
+        std::uint64_t step = 1;
+        auto next = [&] {
+            number = number == 0 ? 2 : number + step;
+            step *= 2;
+        };
+        bool trash_gone = false;
+        for (int claim = 0; claim < MAX_CLAIMS; ++claim) {
+            const Bytes entry = numbered_name(name, number);
+            const Bytes info = joined(trash.info, entry + INFO_SUFFIX);
+            const Bytes file = joined(trash.files, entry);
+            // The record comes first and claims the name: O_EXCL makes the
+            // claim hold against other programs binning at the same time.
+            const int fd = ::open(info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0) {
+                const int error = errno;
+                if (error == EEXIST) {
+                    next();
+                    continue;
+                }
+                if ((error == ENOENT || error == ENOTDIR) && attempt == 0) {
+                    trash_gone = true; // made earlier, removed since: make it again
+                    break;
+                }
+                return failure("cannot write the trash record", info, error);
+            }
+            const ssize_t written = ::write(fd, record.data(), record.size());
+            const int write_error = written < 0 ? errno : ENOSPC;
+            if (::close(fd) != 0 || written != ssize_t(record.size())) {
+                ::unlink(info.c_str());
+                return failure("cannot write the trash record", info, write_error);
+            }
+            const Path in_trash = Path::from_native(file);
+            if (const std::optional<QString> error = engine::rename_no_replace(item, in_trash)) {
+                ::unlink(info.c_str());
+                struct stat taken;
+                if (::lstat(file.c_str(), &taken) == 0) {
+                    // An entry without a record holds the name: take the next.
+                    next();
+                    continue;
+                }
+                return error;
+            }
+            trash.next_number[name] = number == 0 ? 2 : number + 1;
+            if (where)
+                *where = TrashedItem{in_trash, Path::from_native(info)};
+            return std::nullopt;
+        }
+        if (!trash_gone)
+            return QStringLiteral("no free name for it in the trash folder '") + text_of(trash.files) + u'\'';
+        s.forget(st.st_dev);
+    }
+}
+
+} // namespace commands

@@ -1,0 +1,46 @@
+// The Recycle Bin on Windows and the Finder's Trash on macOS, through Qt's
+// QFile::moveToTrash, which uses the system's own call on both.
+
+#include "commands/trash.h"
+
+#include "engine/fs/folder.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace commands {
+
+struct SystemTrash::State
+{};
+
+SystemTrash::SystemTrash()
+    : m_state(std::make_unique<State>())
+{}
+
+SystemTrash::~SystemTrash() = default;
+
+std::optional<QString> SystemTrash::move_to_trash(const Path& item, TrashedItem* where)
+{
+    QFile file(item.text());
+    if (!file.exists() && !QFileInfo(item.text()).isSymLink())
+        return QStringLiteral("No such file or directory");
+    if (!file.moveToTrash()) {
+        const QString reason = file.errorString();
+        return reason.isEmpty() ? QStringLiteral("the system refused to move it") : reason;
+    }
+    if (where) {
+        // QFile now names the item's place in the trash. Windows keeps the
+        // record beside it ($R... and $I...); macOS keeps none as a file.
+        const Path in_trash(file.fileName());
+        Path info;
+#if defined(Q_OS_WIN)
+        const QString entry = in_trash.name();
+        if (entry.startsWith(QStringLiteral("$R")))
+            info = in_trash.with_name(QStringLiteral("$I") + entry.mid(2));
+#endif
+        *where = TrashedItem{in_trash, info};
+    }
+    return std::nullopt;
+}
+
+} // namespace commands

@@ -1,0 +1,454 @@
+// Undo and history: reading the journals back.
+
+#include "engine/fs/folder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <filesystem>
+#include <system_error>
+
+#include "commands/commands.h"
+#include "commands/journal.h"
+
+namespace commands {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+using engine::Event;
+using engine::EventKind;
+using Outcome = JournalChange::Outcome;
+using Kind = JournalChange::Kind;
+
+// True when something, even a link that leads nowhere, has this name.
+bool name_taken(const Path& path)
+{
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(path.native(), ec);
+    return std::filesystem::exists(status) || status.type() == std::filesystem::file_type::unknown;
+}
+
+QString command_label(const QString& command)
+{
+    if (command == u"apply")
+        return u"Apply"_s;
+    if (command == u"cleanup")
+        return u"Cleanup"_s;
+    if (command == u"undo")
+        return u"Undo"_s;
+    return command;
+}
+
+QString when(const QDateTime& started)
+{
+    return started.toLocalTime().toString(u"yyyy-MM-dd HH:mm:ss"_s);
+}
+
+// The folder a change was made in, below `root` (the root as the user gave
+// it, which names the journal's root).
+Path place_of(const Path& root, const JournalChange& change)
+{
+    return change.in.isEmpty() ? root : root.child(change.in);
+}
+
+// A change that may have been made: its outcome line says so, or the run
+// ended before it could say.
+bool may_be_made(const JournalChange& change)
+{
+    return change.outcome != Outcome::Failed;
+}
+
+qint64 made_count(const JournalRun& run)
+{
+    qint64 count = 0;
+    for (const JournalChange& change : run.changes)
+        count += may_be_made(change) ? 1 : 0;
+    return count;
+}
+
+// Undo runs of `target`, and whether one of them ran to its end.
+struct UndoState
+{
+    bool completed = false;
+    bool started = false;
+    QHash<qint64, Outcome> reversals; // merged, oldest undo first
+};
+
+UndoState undo_state(const std::vector<JournalRun>& runs, const JournalRun& target)
+{
+    UndoState state;
+    // `runs` is newest first; merge the oldest first so the latest try counts.
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
+        if (it->command != u"undo" || it->undoes != target.file_name)
+            continue;
+        state.started = true;
+        state.completed = state.completed || it->ended;
+        for (auto r = it->reversals.cbegin(); r != it->reversals.cend(); ++r) {
+            if (state.reversals.value(r.key(), Outcome::Unknown) != Outcome::Done)
+                state.reversals.insert(r.key(), r.value());
+        }
+    }
+    return state;
+}
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+// Where an item went in the home trash when the run ended before its journal
+// could say: the newest record naming its path whose entry is still there.
+std::optional<TrashedItem> find_in_trash(const Path& original)
+{
+    const QString data_home = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data_home.isEmpty())
+        return std::nullopt;
+    const QDir info_dir(data_home + u"/Trash/info"_s);
+    const QByteArray wanted = engine::encode_bytes(original.text());
+    std::optional<TrashedItem> found;
+    QString found_date;
+    const QStringList records = info_dir.entryList({u"*.trashinfo"_s}, QDir::Files);
+    for (const QString& record : records) {
+        QFile file(info_dir.filePath(record));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QByteArray path;
+        QString date;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.startsWith("Path="))
+                path = QByteArray::fromPercentEncoding(line.mid(5));
+            else if (line.startsWith("DeletionDate="))
+                date = QString::fromLatin1(line.mid(13));
+        }
+        if (path != wanted || (found && date < found_date))
+            continue;
+        TrashedItem item;
+        const QString stem = record.chopped(int(qstrlen(".trashinfo")));
+        item.file = Path(data_home + u"/Trash/files/"_s).child(stem);
+        item.info = Path(info_dir.filePath(record));
+        if (!name_taken(item.file))
+            continue;
+        found = item;
+        found_date = date;
+    }
+    return found;
+}
+#else
+std::optional<TrashedItem> find_in_trash(const Path&)
+{
+    return std::nullopt;
+}
+#endif
+
+class Undoer
+{
+public:
+    Undoer(const Path& root, JournalWriter* writer, const EventSink& sink)
+        : m_root(root)
+        , m_writer(writer)
+        , m_sink(sink)
+    {}
+
+    qint64 reversed = 0;
+    qint64 errors = 0;
+    bool stopped = false;
+
+    void fail(const QString& text, const JournalChange& change, const Path& place)
+    {
+        Event event;
+        event.kind = EventKind::UndoFailed;
+        event.folder = place;
+        event.name = change.new_name;
+        event.new_name = change.old_name;
+        event.path = place.child(change.old_name);
+        event.is_folder = change.is_folder;
+        event.text = text;
+        m_sink(event);
+        ++errors;
+    }
+
+    // Records the attempt first; false when the journal refused it.
+    bool begin(qint64 n)
+    {
+        if (!m_writer)
+            return true;
+        if (const auto refused = m_writer->before_reversal(n)) {
+            Event event;
+            event.kind = EventKind::UndoFailed;
+            event.text = u"Cannot write the undo journal, so nothing more is changed: "_s + *refused;
+            m_sink(event);
+            ++errors;
+            stopped = true;
+            return false;
+        }
+        return true;
+    }
+
+    void end(qint64 n, const std::optional<QString>& error)
+    {
+        if (m_writer)
+            m_writer->after_reversal(n, error);
+    }
+
+    void reverse_rename(const JournalChange& change)
+    {
+        const Path place = place_of(m_root, change);
+        const Path now = place.child(change.new_name);
+        const Path before = place.child(change.old_name);
+        const QString what = change.is_folder ? u"folder"_s : u"file"_s;
+        const QString head =
+            u"Cannot rename %1 '%2' back to '%3': "_s.arg(what, change.new_name, change.old_name);
+        if (change.outcome == Outcome::Unknown) {
+            // The run ended between the intent and its outcome: the disk
+            // tells whether the rename was made.
+            const bool has_new = name_taken(now);
+            const bool has_old = name_taken(before);
+            if (has_old && !has_new)
+                return; // never made: nothing to reverse
+            if (has_old && has_new) {
+                fail(head + u"both names exist, so it cannot tell which one the run made"_s, change, place);
+                return;
+            }
+        }
+        if (!name_taken(now)) {
+            fail(head + u"'%1' is no longer there"_s.arg(change.new_name), change, place);
+            return;
+        }
+        if (name_taken(before)) {
+            fail(head + u"'%1' is taken"_s.arg(change.old_name), change, place);
+            return;
+        }
+        if (!begin(change.n))
+            return;
+        const std::optional<QString> error = engine::rename_no_replace(now, before);
+        end(change.n, error);
+        if (error) {
+            fail(head + *error, change, place);
+            return;
+        }
+        Event event;
+        event.kind = EventKind::UndoRenamed;
+        event.folder = place;
+        event.name = change.new_name;
+        event.new_name = change.old_name;
+        event.is_folder = change.is_folder;
+        m_sink(event);
+        ++reversed;
+    }
+
+    void restore(const JournalChange& change)
+    {
+        const Path place = place_of(m_root, change);
+        const Path original = place.child(change.old_name);
+        TrashedItem trashed{change.trashed, change.trash_info};
+        if (change.outcome == Outcome::Unknown || trashed.file.text().isEmpty()) {
+            if (name_taken(original) && change.outcome == Outcome::Unknown)
+                return; // never moved
+            if (const auto found = find_in_trash(original)) {
+                trashed = *found;
+            } else {
+                fail(u"Cannot restore '%1': it is not in the trash"_s.arg(original.text()), change, place);
+                return;
+            }
+        }
+        if (!begin(change.n))
+            return;
+        const std::optional<QString> error = restore_from_trash(trashed, original);
+        end(change.n, error);
+        if (error) {
+            fail(u"Cannot restore '%1': %2"_s.arg(original.text(), *error), change, place);
+            return;
+        }
+        Event event;
+        event.kind = EventKind::UndoRestored;
+        event.folder = place;
+        event.name = change.old_name;
+        event.path = original;
+        event.is_folder = change.is_folder;
+        event.trashed = trashed.file;
+        event.trash_info = trashed.info;
+        m_sink(event);
+        ++reversed;
+    }
+
+private:
+    Path m_root;
+    JournalWriter* m_writer;
+    const EventSink& m_sink;
+};
+
+QString journal_folder(const JournalDirectory& journal)
+{
+    return journal ? *journal : journal_directory();
+}
+
+void info(const EventSink& sink, EventKind kind, const QString& text)
+{
+    Event event;
+    event.kind = kind;
+    event.text = text;
+    sink(event);
+}
+
+} // namespace
+
+UndoResult
+run_undo(const QString& root_text, Prompter& prompter, const EventSink& sink, const JournalDirectory& journal)
+{
+    const QString text = root_text.trimmed();
+    if (text.isEmpty()) {
+        prompter.show_error(u"Missing root folder"_s, u"Please choose a root folder first."_s);
+        return UndoResult::Refused;
+    }
+    const Path root(text);
+    if (!root.is_dir()) {
+        prompter.show_error(u"Invalid root folder"_s,
+                            u"The selected path is not a folder:\n"_s + root.text());
+        return UndoResult::Refused;
+    }
+    const Path key = journal_root(root);
+    QString directory = journal_folder(journal);
+    if (directory.isEmpty())
+        directory = journal_directory();
+    const std::vector<JournalRun> runs = read_journals(directory);
+
+    // The newest Apply or Cleanup on the root that made a change and has not
+    // been undone to its end.
+    const JournalRun* target = nullptr;
+    UndoState state;
+    for (const JournalRun& run : runs) {
+        if ((run.command != u"apply" && run.command != u"cleanup") || run.root != key || made_count(run) == 0)
+            continue;
+        state = undo_state(runs, run);
+        if (state.completed)
+            continue;
+        target = &run;
+        break;
+    }
+    if (!target) {
+        info(sink, EventKind::UndoInfo, u"Nothing to undo on '%1'."_s.arg(root.text()));
+        return UndoResult::NothingToUndo;
+    }
+
+    std::vector<const JournalChange*> to_reverse;
+    qint64 already = 0;
+    for (auto it = target->changes.rbegin(); it != target->changes.rend(); ++it) {
+        if (!may_be_made(*it))
+            continue;
+        if (state.reversals.value(it->n, Outcome::Failed) == Outcome::Done) {
+            ++already;
+            continue;
+        }
+        to_reverse.push_back(&*it);
+    }
+    const bool cleanup = target->command == u"cleanup";
+    const qint64 count = qint64(to_reverse.size());
+    const QString question =
+        cleanup ? u"Undo the last Cleanup on %1? %2 items will be restored from the trash."_s.arg(root.text())
+                      .arg(count)
+                : u"Undo the last Apply on %1? %2 changes will be reversed."_s.arg(root.text()).arg(count);
+    if (!prompter.ask_yes_no(UNDO_QUESTION_TITLE, question)) {
+        info(sink, EventKind::UndoInfo, u"Operation cancelled by user."_s);
+        return UndoResult::Declined;
+    }
+
+    info(sink, EventKind::Text, u"=== UNDO ==="_s);
+    info(sink, EventKind::Text, u"Root folder: "_s + root.text());
+    info(sink, EventKind::UndoInfo,
+         u"Undoing the %1 of %2: %3 change(s)."_s.arg(command_label(target->command), when(target->started))
+             .arg(count));
+    if (state.started && already > 0)
+        info(sink, EventKind::UndoInfo,
+             u"An earlier undo of this run was interrupted; %1 change(s) were already reversed."_s.arg(
+                 already));
+
+    std::unique_ptr<JournalWriter> writer;
+    const QString journal_dir = journal_folder(journal);
+    if (!journal_dir.isEmpty()) {
+        QString error;
+        writer = JournalWriter::create(journal_dir, u"undo"_s, root, QByteArray(), target->file_name, &error);
+        if (!writer) {
+            Event event;
+            event.kind = EventKind::UndoFailed;
+            event.text = u"Cannot write the undo journal, so nothing is changed: "_s + error;
+            sink(event);
+            return UndoResult::Ran;
+        }
+    }
+
+    Undoer undoer(root, writer.get(), sink);
+    for (const JournalChange* change : to_reverse) {
+        if (undoer.stopped)
+            break;
+        // A reversal an interrupted undo may have made: the disk tells.
+        if (state.reversals.value(change->n, Outcome::Failed) == Outcome::Unknown) {
+            const Path place = place_of(root, *change);
+            const Path away = change->kind == Kind::Trash ? change->trashed : place.child(change->new_name);
+            if (!away.text().isEmpty() && !name_taken(away) && name_taken(place.child(change->old_name))) {
+                if (writer) {
+                    writer->before_reversal(change->n);
+                    writer->after_reversal(change->n, std::nullopt);
+                }
+                ++undoer.reversed;
+                continue;
+            }
+        }
+        if (change->kind == Kind::Trash)
+            undoer.restore(*change);
+        else
+            undoer.reverse_rename(*change);
+    }
+    // The undo counts as finished only when it reached its end.
+    if (writer && !undoer.stopped)
+        writer->finish();
+    info(sink, EventKind::UndoInfo,
+         u"Completed. Reversed %1 change(s), %2 error(s)."_s.arg(undoer.reversed).arg(undoer.errors));
+    return UndoResult::Ran;
+}
+
+void run_history(const QString& root_text, const EventSink& sink, const JournalDirectory& journal)
+{
+    QString directory = journal_folder(journal);
+    if (directory.isEmpty())
+        directory = journal_directory();
+    const std::vector<JournalRun> runs = read_journals(directory);
+    const QString text = root_text.trimmed();
+    const std::optional<Path> key = text.isEmpty() ? std::nullopt : std::optional(journal_root(Path(text)));
+    qint64 shown = 0;
+    for (const JournalRun& run : runs) {
+        if (key && run.root != *key)
+            continue;
+        QString status;
+        if (run.command == u"undo") {
+            for (const JournalRun& other : runs) {
+                if (other.file_name == run.undoes)
+                    status = u"undoes the %1 of %2"_s.arg(command_label(other.command), when(other.started));
+            }
+            if (!run.ended)
+                status += status.isEmpty() ? u"interrupted"_s : u", interrupted"_s;
+        } else {
+            const UndoState state = undo_state(runs, run);
+            status = state.completed ? u"undone"_s : state.started ? u"undo interrupted"_s : QString();
+            if (!run.ended)
+                status = status.isEmpty() ? u"run interrupted"_s : u"run interrupted, "_s + status;
+        }
+        const qint64 changes = run.command == u"undo"
+                                   ? qint64(std::count_if(run.reversals.cbegin(), run.reversals.cend(),
+                                                          [](Outcome o) { return o == Outcome::Done; }))
+                                   : made_count(run);
+        Event event;
+        event.kind = EventKind::HistoryEntry;
+        event.folder = run.root;
+        event.name = run.command;
+        event.new_name = run.file_name;
+        event.text = u"%1  %2  '%3'  %4 change(s)"_s
+                         .arg(when(run.started), command_label(run.command).leftJustified(7), run.root.text())
+                         .arg(changes) +
+                     (status.isEmpty() ? QString() : u"  ("_s + status + u')');
+        sink(event);
+        ++shown;
+    }
+    if (shown == 0)
+        info(sink, EventKind::Info,
+             key ? u"No journaled runs on '%1'."_s.arg(key->text()) : u"No journaled runs."_s);
+}
+
+} // namespace commands
