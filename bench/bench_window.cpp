@@ -12,8 +12,6 @@
 //                                        "Select None" and "Select All": the
 //                                        time each click takes until the list
 //                                        is repainted
-//   tessoran_bench_window startup        start as the program does and report
-//                                        the first shown frame
 //
 // Reports "key=value" lines on standard output: the time from the click to the
 // handler's return, and the heap the filled log box holds beyond the window
@@ -22,7 +20,6 @@
 #include "app/dialogs.h"
 #include "app/startup.h"
 #include "app/tessoran_app.h"
-#include "bench/first_frame.h"
 #include "state/state_files.h"
 
 #include <QAbstractButton>
@@ -35,12 +32,11 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstring>
 #include <malloc.h>
 #include <time.h>
 #include <unistd.h>
-
-#include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -59,8 +55,7 @@ void settle()
     }
 }
 
-template <typename T>
-T* child(QWidget* window, const char* name)
+template <typename T> T* child(QWidget* window, const char* name)
 {
     T* widget = window->findChild<T*>(QString::fromLatin1(name));
     if (!widget) {
@@ -74,19 +69,9 @@ T* child(QWidget* window, const char* name)
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && std::strcmp(argv[1], "startup") == 0) {
-        // What the program's main does, up to the first frame.
-        const auto app = startup::make_application(argc, argv);
-        auto* window = startup::make_main_window(*app);
-        bench::FirstFrame first_frame;
-        window->installEventFilter(&first_frame);
-        window->show();
-        app->exec();
-        return 1;
-    }
     if (argc != 3 || (std::strcmp(argv[1], "preview") != 0 && std::strcmp(argv[1], "apply") != 0 &&
                       std::strcmp(argv[1], "checklist") != 0 && std::strcmp(argv[1], "select") != 0)) {
-        std::fputs("usage: tessoran_bench_window preview|apply|checklist|select ROOT | startup\n", stderr);
+        std::fputs("usage: tessoran_bench_window preview|apply|checklist|select ROOT\n", stderr);
         return 2;
     }
     const bool apply = std::strcmp(argv[1], "apply") == 0;

@@ -128,6 +128,15 @@ bool rename_files_in(const OpenFolder& open_folder,
     return true;
 }
 
+void report_unlistable(const Path& folder, const QString& error, const EventSink& sink)
+{
+    Event event;
+    event.kind = EventKind::FilesUnlistable;
+    event.folder = folder;
+    event.text = error;
+    sink(event);
+}
+
 // The file pass in the entry `name` of the root, opened relative to it.
 bool rename_files_at(const OpenFolder& root_folder,
                      const QString& name,
@@ -144,11 +153,7 @@ bool rename_files_at(const OpenFolder& root_folder,
         // cannot be listed.
         if (!root_folder.is_dir(name))
             return true;
-        Event event;
-        event.kind = EventKind::FilesUnlistable;
-        event.folder = folder;
-        event.text = *open_folder.error();
-        sink(event);
+        report_unlistable(folder, *open_folder.error(), sink);
         return true;
     }
     return rename_files_in(open_folder, folder, folder_display_name, apply_changes, sink, detection, journal);
@@ -182,11 +187,7 @@ bool rename_files_in_folder(const Path& folder,
     if (open_folder.error()) {
         if (!folder.is_dir())
             return true;
-        Event event;
-        event.kind = EventKind::FilesUnlistable;
-        event.folder = folder;
-        event.text = *open_folder.error();
-        sink(event);
+        report_unlistable(folder, *open_folder.error(), sink);
         return true;
     }
     return rename_files_in(open_folder, folder, folder_display_name, apply_changes, sink, detection, journal);
@@ -374,9 +375,9 @@ void rename_assets(const RenameParameters& p, const EventSink& sink)
             }
 
             if (!overlapped) {
-                if (p.rename_files && !rename_files_at(root_folder, current_name, current_folder,
-                                                       folder_display_name, p.apply_changes, sink, p.detection,
-                                                       p.journal)) {
+                if (p.rename_files &&
+                    !rename_files_at(root_folder, current_name, current_folder, folder_display_name,
+                                     p.apply_changes, sink, p.detection, p.journal)) {
                     stopped = true;
                     break;
                 }
@@ -391,8 +392,8 @@ void rename_assets(const RenameParameters& p, const EventSink& sink)
             work.start(piece, [&root_folder, &stopped_by_journal, current_name, current_folder,
                                folder_display_name, apply = p.apply_changes, detection = p.detection,
                                journal = p.journal](const EventSink& out) {
-                if (!rename_files_at(root_folder, current_name, current_folder, folder_display_name, apply, out,
-                                     detection, journal))
+                if (!rename_files_at(root_folder, current_name, current_folder, folder_display_name, apply,
+                                     out, detection, journal))
                     stopped_by_journal = true;
             });
             if (stopped_by_journal) {
