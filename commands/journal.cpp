@@ -292,6 +292,17 @@ namespace {
 thread_local qint64 t_current_change = 0;
 } // namespace
 
+std::optional<QString> JournalWriter::write_intent(QByteArray& line, qint64 n)
+{
+    if (auto failed = write_line(line)) {
+        m_failure = failed;
+        return m_failure;
+    }
+    ++m_changes;
+    t_current_change = n;
+    return std::nullopt;
+}
+
 std::optional<QString> JournalWriter::before_change(const engine::Event& intent)
 {
     const bool is_folder = intent.kind == engine::EventKind::FolderRenaming;
@@ -313,13 +324,7 @@ std::optional<QString> JournalWriter::before_change(const engine::Event& intent)
     line += ',';
     append_json_name(line, "new", intent.new_name);
     line += '}';
-    if (auto failed = write_line(line)) {
-        m_failure = failed;
-        return m_failure;
-    }
-    ++m_changes;
-    t_current_change = n;
-    return std::nullopt;
+    return write_intent(line, n);
 }
 
 void JournalWriter::after_change(const engine::Event& outcome)
@@ -360,13 +365,7 @@ std::optional<QString> JournalWriter::before_trash(const Path& item, bool is_fol
     line += ',';
     append_json_name(line, "old", item.name());
     append_ascii(line, is_folder ? ",\"folder\":true}" : ",\"folder\":false}");
-    if (auto failed = write_line(line)) {
-        m_failure = failed;
-        return m_failure;
-    }
-    ++m_changes;
-    t_current_change = n;
-    return std::nullopt;
+    return write_intent(line, n);
 }
 
 void JournalWriter::after_trash(const engine::Event& outcome)

@@ -102,6 +102,9 @@ public:
 private:
     JournalWriter(QString path, int fd, Path root);
     std::optional<QString> write_line(QByteArray& line);
+    // Writes the intent line of change `n` (the lock held); a failure refuses
+    // this change and every later one.
+    std::optional<QString> write_intent(QByteArray& line, qint64 n);
     // "in" for an entry of `folder`: nothing for the root itself.
     void append_place(QByteArray& line, const Path& folder);
 
