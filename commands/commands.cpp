@@ -1,14 +1,14 @@
 #include "commands/commands.h"
 
+#include "commands/journal.h"
 #include "engine/base_names.h"
 #include "engine/fs/folder.h"
 #include "engine/map_types.h"
 #include "engine/ordered_work.h"
 
+#include <atomic>
 #include <exception>
 #include <limits>
-
-#include "commands/journal.h"
 
 namespace commands {
 
@@ -179,7 +179,8 @@ bool run_renamer(const FormValues& form,
                  Prompter& prompter,
                  const SelectionQuery& selection,
                  const EventSink& sink,
-                 const JournalDirectory& journal)
+                 const JournalDirectory& journal,
+                 int workers)
 {
     const std::optional<Path> root = checked_root(form.root_dir, prompter);
     if (!root)
@@ -223,6 +224,7 @@ bool run_renamer(const FormValues& form,
 
     p.root = *root;
     p.apply_changes = apply_changes;
+    p.workers = workers;
     if (selected)
         p.selected_subfolders = engine::PathSet(selected->begin(), selected->end());
 
@@ -287,7 +289,8 @@ bool run_cleanup(const QString& root_text,
                  const SelectionQuery& selection,
                  Trash& trash,
                  const EventSink& sink,
-                 const JournalDirectory& journal)
+                 const JournalDirectory& journal,
+                 int workers)
 {
     using engine::EventKind;
     auto info = [&sink](const QString& text) { report(sink, EventKind::CleanupInfo, text); };
@@ -338,8 +341,10 @@ bool run_cleanup(const QString& root_text,
             (event.is_folder ? folder_candidates : file_candidates).push_back(event.path);
         sink(event);
     };
+    if (workers <= 0)
+        workers = engine::on_remote_file_system(*root) ? engine::DEFAULT_WORKERS : 1;
     {
-        engine::OrderedWork scan(collect, engine::on_remote_file_system(*root) ? engine::DEFAULT_WORKERS : 1);
+        engine::OrderedWork scan(collect, workers);
         for (const Path& variant : variant_folders) {
             scan.start(scan.add(), [&variant](const EventSink& out) {
                 engine::Listing contents = engine::list_folder(variant);
@@ -403,15 +408,64 @@ bool run_cleanup(const QString& root_text,
         }
     }
 
+    // The moves of one variant folder's items are made in order, those of
+    // different folders side by side where the trash allows it: a move
+    // changes only its own folder and the trash, and the trash gives every
+    // item the name one move after another would have. First all files, then
+    // all nested folders, as one after another. A variant folder that another
+    // entry also leads to (a link, a mount, the root itself) has its items
+    // moved when all before are done, with all after waiting.
+    const bool overlapped = workers > 1 && trash.concurrent();
+    engine::PathSet distinct;
+    if (overlapped) {
+        const engine::OpenFolder root_folder(*root);
+        const std::vector<bool> alone = root_folder.distinct_folders();
+        for (std::size_t i = 0; i < alone.size(); ++i) {
+            if (alone[i])
+                distinct.insert(root->child(root_folder.entries()[i].native_name));
+        }
+    }
+    struct Group
+    {
+        std::vector<Path> items; // in one variant folder
+        bool is_folder;
+        bool alone; // no other entry leads to the variant folder
+    };
+    std::vector<Group> groups;
+    for (const bool is_folder : {false, true}) {
+        Path variant;
+        for (const Path& item : is_folder ? folder_candidates : file_candidates) {
+            Path parent = item.parent();
+            if (groups.empty() || groups.back().is_folder != is_folder || parent != variant) {
+                groups.push_back({{}, is_folder, distinct.contains(parent)});
+                variant = std::move(parent);
+            }
+            groups.back().items.push_back(item);
+        }
+    }
+
     qint64 deleted = 0;
     qint64 errors = 0;
-    bool stopped = false;
-    auto move = [&](const Path& item, bool is_folder) {
-        if (stopped)
+    const EventSink counted = [&](const engine::Event& event) {
+        if (event.kind == EventKind::CleanupBinned)
+            ++deleted;
+        else if (event.kind == EventKind::CleanupFailed)
+            ++errors;
+        sink(event);
+    };
+    // Set when the journal refused a move: nothing more is moved. A journal
+    // that refuses once refuses every later move, so the folders already
+    // running stop at their next move by themselves.
+    std::atomic<bool> stopped = false;
+    auto move = [&trash, &writer, &stopped](const Path& item, bool is_folder, const EventSink& out) {
+        if (stopped) {
+            trash.release(item);
             return;
+        }
         if (writer) {
             if (const auto refused = writer->before_trash(item, is_folder)) {
-                report_item(sink, EventKind::CleanupJournalFailed, item, is_folder, *refused);
+                trash.release(item);
+                report_item(out, EventKind::CleanupJournalFailed, item, is_folder, *refused);
                 stopped = true;
                 return;
             }
@@ -431,20 +485,49 @@ bool run_cleanup(const QString& root_text,
         event.is_folder = is_folder;
         if (error) {
             event.text = *error;
-            ++errors;
         } else {
             event.trashed = where.file;
             event.trash_info = where.info;
-            ++deleted;
         }
         if (writer)
             writer->after_trash(event);
-        sink(event);
+        out(event);
     };
-    for (const Path& item : file_candidates)
-        move(item, false);
-    for (const Path& item : folder_candidates)
-        move(item, true);
+    {
+        // The trash forgets this run's order however the run ends.
+        struct Unordered
+        {
+            Trash& trash;
+            bool ordered;
+            ~Unordered()
+            {
+                if (ordered)
+                    trash.order({});
+            }
+        } const unordered{trash, overlapped};
+        if (overlapped) {
+            std::vector<Path> order = file_candidates;
+            order.insert(order.end(), folder_candidates.begin(), folder_candidates.end());
+            trash.order(order);
+        }
+        engine::OrderedWork moves(counted, overlapped ? workers : 1);
+        for (const Group& group : groups) {
+            if (stopped)
+                break;
+            const bool in_order = moves.overlapped() && !group.alone;
+            if (in_order)
+                moves.deliver_all();
+            moves.start(moves.add(), [&move, &group](const EventSink& out) {
+                for (const Path& item : group.items)
+                    move(item, group.is_folder, out);
+            });
+            if (in_order)
+                moves.deliver_all();
+            else
+                moves.deliver_ready();
+        }
+        moves.deliver_all();
+    }
     if (writer)
         writer->finish();
 
@@ -460,7 +543,7 @@ bool run_cleanup(const QString& root_text,
                  Trash& trash,
                  const Logger& logger)
 {
-    return run_cleanup(root_text, prompter, selection, trash, engine::text_sink(logger));
+    return run_cleanup(root_text, prompter, selection, trash, engine::text_sink(logger), std::nullopt);
 }
 
 } // namespace commands

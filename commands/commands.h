@@ -94,13 +94,15 @@ using JournalDirectory = std::optional<QString>;
 // and writes the closing lines; any failure leaving the pass becomes a
 // "[FATAL]" line. Returns false when a check stopped it. Apply journals every
 // change first; when the journal cannot be written it changes nothing and
-// says so in an "[ERROR]" line.
+// says so in an "[ERROR]" line. `workers` is the pass's
+// engine::RenameParameters::workers (0 chooses).
 bool run_renamer(const FormValues& form,
                  bool apply_changes,
                  Prompter& prompter,
                  const SelectionQuery& selection,
                  const EventSink& sink,
-                 const JournalDirectory& journal = std::nullopt);
+                 const JournalDirectory& journal = std::nullopt,
+                 int workers = 0);
 bool run_renamer(const FormValues& form,
                  bool apply_changes,
                  Prompter& prompter,
@@ -127,13 +129,19 @@ bool run_apply(const FormValues& form,
 // Cleanup: lists every non-image file and nested folder in the selected
 // variant folders, asks, and moves them to the trash. Returns false when a
 // box stopped it before anything was listed. Every move is journaled first,
-// with where the item went.
+// with where the item went. The listings and moves of `workers` variant
+// folders run side by side (the moves only where Trash::concurrent()); 1 does
+// one after another on the caller's thread; 0 chooses:
+// engine::DEFAULT_WORKERS where the root lies on a share, else 1. Either way
+// the events, the tree and the names in the trash are those of a run that
+// does one after another, and the sink is called on the caller's thread only.
 bool run_cleanup(const QString& root_text,
                  Prompter& prompter,
                  const SelectionQuery& selection,
                  Trash& trash,
                  const EventSink& sink,
-                 const JournalDirectory& journal = std::nullopt);
+                 const JournalDirectory& journal = std::nullopt,
+                 int workers = 0);
 bool run_cleanup(const QString& root_text,
                  Prompter& prompter,
                  const SelectionQuery& selection,

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace commands {
 
@@ -36,6 +37,17 @@ public:
     // when `where` is given, fills it with the item's place in the trash; on
     // failure returns the failure's message and leaves the item where it was.
     virtual std::optional<QString> move_to_trash(const Path& item, TrashedItem* where = nullptr) = 0;
+
+    // Moves made side by side. A trash that allows them (concurrent()) takes
+    // move_to_trash() calls from several threads at once. It is first told,
+    // on one thread and before any of them, every item of the run in the
+    // order one move after another would bin them (order()); each item then
+    // gets the name in the trash that order would have given it. An ordered
+    // item that will not be moved after all must be release()d, so that the
+    // items after it do not wait for it.
+    virtual bool concurrent() const { return false; }
+    virtual void order(const std::vector<Path>& items) { (void)items; }
+    virtual void release(const Path& item) { (void)item; }
 };
 
 // The desktop's own trash: on Linux our own freedesktop.org trash (the home
@@ -54,6 +66,9 @@ public:
     QString name() const override;
     QString install_command() const override;
     std::optional<QString> move_to_trash(const Path& item, TrashedItem* where = nullptr) override;
+    bool concurrent() const override;
+    void order(const std::vector<Path>& items) override;
+    void release(const Path& item) override;
 
 private:
     struct State; // what one run has learnt about trashes and the names taken in them

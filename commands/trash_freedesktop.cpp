@@ -4,19 +4,26 @@
 // "name.1", "name.2", ... one after another (so binning n items of one name
 // costs n² look-ups), and may fall back to a trash the desktop does not know.
 // This one works on the raw bytes of every name, claims a name in constant time
-// per item, and only ever renames within one file system.
+// per item, only ever renames within one file system, and takes moves from
+// several threads at once (on a network share each call is a round trip, and
+// Cleanup keeps many in flight) while giving every item the name that one move
+// after another would have given it.
 
 #include "commands/trash.h"
-
 #include "engine/fs/folder.h"
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <ctime>
+#include <deque>
 #include <fcntl.h>
+#include <mutex>
 #include <pwd.h>
+#include <set>
 #include <stdlib.h>
 #include <string>
 #include <sys/stat.h>
@@ -178,7 +185,150 @@ struct TrashFolder
 {
     Bytes files;
     Bytes info;
-    std::unordered_map<Bytes, std::uint64_t> next_number;
+
+    // The number to try first for `name`.
+    std::uint64_t first_number(const Bytes& name)
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto known = m_next_number.find(name);
+        return known == m_next_number.end() ? 0 : known->second;
+    }
+    // `number` is taken for `name`: later items of that name start past it.
+    // A number is used up when its record is made, even if the move then
+    // fails, so that items binned side by side need not wait for the moves
+    // before them to end.
+    void taken(const Bytes& name, std::uint64_t number)
+    {
+        const std::lock_guard lock(m_mutex);
+        std::uint64_t& next = m_next_number[name];
+        next = std::max(next, number == 0 ? std::uint64_t(2) : number + 1);
+    }
+    void take_numbers_of(TrashFolder& other)
+    {
+        const std::scoped_lock lock(m_mutex, other.m_mutex);
+        m_next_number = other.m_next_number;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::unordered_map<Bytes, std::uint64_t> m_next_number;
+};
+
+// Names whose entries in a trash can coincide get the same key. An entry is
+// the name itself, or its stem (cut to no less than 189 bytes when too long)
+// with ".N" and the name's last suffix after it, so it begins with the name's
+// bytes up to its first dot, or with its first 128 bytes.
+Bytes meeting_key(const Bytes& name)
+{
+    return name.substr(0, std::min(name.find('.'), std::size_t(128)));
+}
+
+// The order of a run's moves among items whose names can meet in the trash.
+// Each ordered item has a ticket in the line of its name's key; an item waits
+// for its turn before it picks a number, and passes the turn on as soon as it
+// holds one (its record is made), so the numbers go out as in a serial run
+// while the rest of every move runs side by side. Items of different keys
+// never wait for each other.
+class Turns
+{
+public:
+    struct Ticket
+    {
+        Bytes key;
+        std::uint64_t place = 0;
+        bool held = false; // false: the item was not ordered
+    };
+
+    void order(const std::vector<Path>& items)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_lines.clear();
+        m_tickets.clear();
+        for (const Path& item : items) {
+            const Bytes path = bytes_of(item);
+            Ticket ticket{meeting_key(path.substr(path.rfind('/') + 1)), 0, true};
+            ticket.place = m_lines[ticket.key].issued++;
+            m_tickets[path].push_back(std::move(ticket));
+        }
+    }
+
+    // The ticket of `item`, if it was ordered and has not been taken yet.
+    Ticket take(const Bytes& item)
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto found = m_tickets.find(item);
+        if (found == m_tickets.end())
+            return Ticket();
+        Ticket ticket = std::move(found->second.front());
+        found->second.pop_front();
+        if (found->second.empty())
+            m_tickets.erase(found);
+        return ticket;
+    }
+
+    void wait(const Ticket& ticket)
+    {
+        std::unique_lock lock(m_mutex);
+        const Line& line = m_lines[ticket.key];
+        m_turn.wait(lock, [&] { return line.next >= ticket.place; });
+    }
+
+    void finish(const Ticket& ticket)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            Line& line = m_lines[ticket.key];
+            line.ahead.insert(ticket.place);
+            while (!line.ahead.empty() && *line.ahead.begin() == line.next) {
+                line.ahead.erase(line.ahead.begin());
+                ++line.next;
+            }
+        }
+        m_turn.notify_all();
+    }
+
+private:
+    struct Line
+    {
+        std::uint64_t issued = 0;      // tickets handed out
+        std::uint64_t next = 0;        // whose turn it is
+        std::set<std::uint64_t> ahead; // finished out of turn
+    };
+    std::mutex m_mutex;
+    std::condition_variable m_turn;
+    std::unordered_map<Bytes, Line> m_lines; // nodes: references stay valid
+    std::unordered_map<Bytes, std::deque<Ticket>> m_tickets;
+};
+
+// An item's place in the line, given up on every way out of its move.
+class Turn
+{
+public:
+    Turn(Turns& turns, Turns::Ticket ticket)
+        : m_turns(turns)
+        , m_ticket(std::move(ticket))
+    {}
+    ~Turn() { pass(); }
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+
+    bool ordered() const { return m_ticket.held; }
+    void wait() const
+    {
+        if (m_ticket.held)
+            m_turns.wait(m_ticket);
+    }
+    void pass()
+    {
+        if (m_ticket.held) {
+            m_turns.finish(m_ticket);
+            m_ticket.held = false;
+        }
+    }
+
+private:
+    Turns& m_turns;
+    Turns::Ticket m_ticket;
 };
 
 // True when `path` is a folder of its own (not a link) owned by `uid` on `device`.
@@ -218,13 +368,18 @@ std::optional<QString> make_trash(const Bytes& top, TrashFolder& trash, std::opt
 
 struct SystemTrash::State
 {
+    using Folder = std::shared_ptr<TrashFolder>; // held by a move while it runs
+
     uid_t uid = ::getuid();
     Bytes home_top;                   // the home trash: <data home>/Trash
     std::optional<dev_t> home_device; // the device the home trash is (or would be) on
-    bool home_ready = false;          // its files/ and info/ are there
-    TrashFolder home;
+    Turns turns;
+    // Everything below is guarded by `mutex`.
+    std::mutex mutex;
+    bool home_ready = false; // its files/ and info/ are there
+    Folder home = std::make_shared<TrashFolder>();
     std::unordered_map<dev_t, Bytes> mount_tops; // device -> its mount's top folder
-    std::unordered_map<dev_t, TrashFolder> mount_trashes;
+    std::unordered_map<dev_t, Folder> mount_trashes;
     Bytes cwd; // for items given by relative path
 
     State()
@@ -251,11 +406,19 @@ struct SystemTrash::State
     }
 
     // Forgets what is known about the trash for `device`, when one of its
-    // folders has gone since (a window runs Cleanup more than once).
-    void forget(dev_t device)
+    // folders (of `seen`) has gone since (a window runs Cleanup more than
+    // once). A trash made again meanwhile by another move stays.
+    void forget(dev_t device, const Folder& seen)
     {
-        if (home_device && *home_device == device)
-            home_ready = false;
+        const std::lock_guard lock(mutex);
+        if (home_device && *home_device == device) {
+            if (seen == home)
+                home_ready = false;
+            return;
+        }
+        const auto known = mount_trashes.find(device);
+        if (known != mount_trashes.end() && known->second != seen)
+            return;
         mount_trashes.erase(device);
         mount_tops.erase(device);
     }
@@ -286,8 +449,9 @@ struct SystemTrash::State
     // device, else the trash of the item's mount, $top/.Trash/$uid (only when
     // $top/.Trash is a real folder with the sticky bit) or $top/.Trash-$uid.
     // Never a trash on another device: items are only ever renamed.
-    std::variant<TrashFolder*, QString> trash_for(const Bytes& item, dev_t device)
+    std::variant<Folder, QString> trash_for(const Bytes& item, dev_t device)
     {
+        const std::lock_guard lock(mutex);
         if (home_device && *home_device == device) {
             if (!home_ready) {
                 // The data folder and its parents too, private to the user.
@@ -297,29 +461,33 @@ struct SystemTrash::State
                     if (const int error = ensure_folder(folder))
                         return failure("cannot make the trash folder", folder, error);
                 }
-                if (auto error = make_trash(home_top, home))
+                // Made again: the numbers this run has used stay taken.
+                Folder fresh = std::make_shared<TrashFolder>();
+                if (auto error = make_trash(home_top, *fresh))
                     return *error;
+                fresh->take_numbers_of(*home);
+                home = std::move(fresh);
                 home_ready = true;
             }
-            return &home;
+            return home;
         }
         if (const auto ready = mount_trashes.find(device); ready != mount_trashes.end())
-            return &ready->second;
+            return ready->second;
         const std::optional<Bytes> top = mount_top(item, device);
         if (!top)
             return failure("cannot find the top folder of the file system holding", item, errno);
         const Bytes uid_text = std::to_string(uid);
         const Owner owner{uid, device};
-        TrashFolder trash;
+        Folder trash = std::make_shared<TrashFolder>();
         struct stat st;
         const Bytes shared = joined(*top, ".Trash");
         if (::lstat(shared.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX) &&
-            st.st_dev == device && !make_trash(joined(shared, uid_text), trash, owner))
-            return &mount_trashes.emplace(device, std::move(trash)).first->second;
-        if (auto error = make_trash(joined(*top, ".Trash-" + uid_text), trash, owner))
+            st.st_dev == device && !make_trash(joined(shared, uid_text), *trash, owner))
+            return mount_trashes.emplace(device, std::move(trash)).first->second;
+        if (auto error = make_trash(joined(*top, ".Trash-" + uid_text), *trash, owner))
             return QStringLiteral("no trash can be made on the file system at '") + text_of(*top) +
                    QStringLiteral("': ") + *error;
-        return &mount_trashes.emplace(device, std::move(trash)).first->second;
+        return mount_trashes.emplace(device, std::move(trash)).first->second;
     }
 };
 
@@ -329,13 +497,30 @@ SystemTrash::SystemTrash()
 
 SystemTrash::~SystemTrash() = default;
 
+bool SystemTrash::concurrent() const
+{
+    return true;
+}
+
+void SystemTrash::order(const std::vector<Path>& items)
+{
+    m_state->turns.order(items);
+}
+
+void SystemTrash::release(const Path& item)
+{
+    Turn(m_state->turns, m_state->turns.take(bytes_of(item)));
+}
+
 std::optional<QString> SystemTrash::move_to_trash(const Path& item, TrashedItem* where)
 {
     State& s = *m_state;
     Bytes path = bytes_of(item);
+    Turn turn(s.turns, s.turns.take(path));
     if (path.empty())
         return engine::error_text(ENOENT);
     if (path.front() != '/') {
+        const std::lock_guard lock(s.mutex);
         if (s.cwd.empty()) {
             char* cwd = ::getcwd(nullptr, 0);
             if (!cwd)
@@ -364,14 +549,15 @@ std::optional<QString> SystemTrash::move_to_trash(const Path& item, TrashedItem*
         "[Trash Info]\nPath=" + percent_encoded(*original) + "\nDeletionDate=" + deletion_date() + '\n';
     const Bytes name = path.substr(path.rfind('/') + 1);
 
+    // Items binned side by side pick their numbers in their order.
+    turn.wait();
     for (int attempt = 0;; ++attempt) {
         const auto chosen = s.trash_for(path, st.st_dev);
         if (const QString* error = std::get_if<QString>(&chosen))
             return *error;
-        TrashFolder& trash = *std::get<TrashFolder*>(chosen);
+        const State::Folder& trash = std::get<State::Folder>(chosen);
 
-        const auto known = trash.next_number.find(name);
-        std::uint64_t number = known == trash.next_number.end() ? 0 : known->second;
+        std::uint64_t number = trash->first_number(name);
         std::uint64_t step = 1;
         auto next = [&] {
             number = number == 0 ? 2 : number + step;
@@ -380,8 +566,8 @@ std::optional<QString> SystemTrash::move_to_trash(const Path& item, TrashedItem*
         bool trash_gone = false;
         for (int claim = 0; claim < MAX_CLAIMS; ++claim) {
             const Bytes entry = numbered_name(name, number);
-            const Bytes info = joined(trash.info, entry + INFO_SUFFIX);
-            const Bytes file = joined(trash.files, entry);
+            const Bytes info = joined(trash->info, entry + INFO_SUFFIX);
+            const Bytes file = joined(trash->files, entry);
             // The record comes first and claims the name: O_EXCL makes the
             // claim hold against other programs binning at the same time.
             const int fd = ::open(info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -397,6 +583,20 @@ std::optional<QString> SystemTrash::move_to_trash(const Path& item, TrashedItem*
                 }
                 return failure("cannot write the trash record", info, error);
             }
+            if (turn.ordered()) {
+                // An entry without a record holds the name too. Alone, the
+                // rename finds it below; side by side it must be found before
+                // the next item of the line picks its number.
+                struct stat taken;
+                if (::lstat(file.c_str(), &taken) == 0) {
+                    ::close(fd);
+                    ::unlink(info.c_str());
+                    next();
+                    continue;
+                }
+            }
+            trash->taken(name, number);
+            turn.pass();
             const ssize_t written = ::write(fd, record.data(), record.size());
             const int write_error = written < 0 ? errno : ENOSPC;
             if (::close(fd) != 0 || written != ssize_t(record.size())) {
@@ -414,14 +614,14 @@ std::optional<QString> SystemTrash::move_to_trash(const Path& item, TrashedItem*
                 }
                 return error;
             }
-            trash.next_number[name] = number == 0 ? 2 : number + 1;
             if (where)
                 *where = TrashedItem{in_trash, Path::from_native(info)};
             return std::nullopt;
         }
         if (!trash_gone)
-            return QStringLiteral("no free name for it in the trash folder '") + text_of(trash.files) + u'\'';
-        s.forget(st.st_dev);
+            return QStringLiteral("no free name for it in the trash folder '") + text_of(trash->files) +
+                   u'\'';
+        s.forget(st.st_dev, trash);
     }
 }
 

@@ -2,7 +2,6 @@
 // QFile::moveToTrash, which uses the system's own call on both.
 
 #include "commands/trash.h"
-
 #include "engine/fs/folder.h"
 
 #include <QFile>
@@ -18,6 +17,16 @@ SystemTrash::SystemTrash()
 {}
 
 SystemTrash::~SystemTrash() = default;
+
+// The system's calls may not be made from several threads at once.
+bool SystemTrash::concurrent() const
+{
+    return false;
+}
+
+void SystemTrash::order(const std::vector<Path>&) {}
+
+void SystemTrash::release(const Path&) {}
 
 std::optional<QString> SystemTrash::move_to_trash(const Path& item, TrashedItem* where)
 {

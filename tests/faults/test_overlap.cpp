@@ -6,11 +6,17 @@
 // hold links to their own folders, to the root itself and twice to one folder
 // outside; other programs strike at the last moment before renames, renames
 // fail, and the file system may lack RENAME_NOREPLACE and hard links.
+// Cleanup likewise: the same lines, tree and trash (names and records), with
+// a trash that already holds some of the names, moves that fail, and an undo
+// afterwards that brings back the tree as it was.
 
+#include "commands/commands.h"
+#include "commands/trash.h"
 #include "engine/rename_pass.h"
 #include "tests/faults/fault_support.h"
 #include "tests/faults/rename_shim.h"
 
+#include <QDir>
 #include <QTest>
 
 #include <cerrno>
@@ -44,6 +50,41 @@ struct Outcome
     Snapshot outside;
 };
 
+// Answers Yes, and fails the test on any other box.
+class Yes : public commands::Prompter
+{
+public:
+    void show_error(const QString& title, const QString&) override { boxes << title; }
+    void show_warning(const QString& title, const QString&) override { boxes << title; }
+    bool ask_yes_no(const QString&, const QString&) override { return true; }
+    QStringList boxes;
+};
+
+Bytes replaced(Bytes text, const Bytes& from, const Bytes& to)
+{
+    for (std::size_t at = 0; (at = text.find(from, at)) != Bytes::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The entries where two snapshots differ, for short failure messages.
+QString difference(const Snapshot& a, const Snapshot& b)
+{
+    Snapshot only_a, only_b;
+    for (const auto& [path, what] : a) {
+        const auto other = b.find(path);
+        if (other == b.end() || other->second != what)
+            only_a[path] = what;
+    }
+    for (const auto& [path, what] : b) {
+        const auto other = a.find(path);
+        if (other == a.end() || other->second != what)
+            only_b[path] = what;
+    }
+    return QStringLiteral("--- only in the first:\n") + describe(only_a) +
+           QStringLiteral("--- only in the second:\n") + describe(only_b);
+}
+
 } // namespace
 
 class OverlapTest : public QObject
@@ -52,6 +93,7 @@ class OverlapTest : public QObject
 
 private Q_SLOTS:
     void same_as_serial();
+    void cleanup_same_as_serial();
 };
 
 void OverlapTest::same_as_serial()
@@ -223,6 +265,231 @@ void OverlapTest::same_as_serial()
         QVERIFY(compared_races > 0);
         QVERIFY(compared_failures > 0);
         QVERIFY(compared_throws > 0);
+    }
+}
+
+void OverlapTest::cleanup_same_as_serial()
+{
+    std::uint32_t seed = 20261217;
+    if (qEnvironmentVariableIsSet("TESSORAN_OVERLAP_SEED"))
+        seed = std::uint32_t(qEnvironmentVariableIntValue("TESSORAN_OVERLAP_SEED"));
+    const int cases = qEnvironmentVariableIsSet("TESSORAN_OVERLAP_CASES")
+                          ? qEnvironmentVariableIntValue("TESSORAN_OVERLAP_CASES")
+                          : 150;
+    std::mt19937 rng(seed);
+    auto pick = [&](int n) { return int(rng() % std::uint32_t(n)); };
+    auto chance = [&](int percent) { return pick(100) < percent; };
+    const QByteArray data_home = qgetenv("XDG_DATA_HOME");
+
+    // Clutter: names that many folders share, names whose numbered forms in
+    // the trash meet ("a.txt" as number 2 is "a.2.txt"), a name that is not
+    // UTF-8, a hidden file, and names whose moves fail ("fail").
+    const char* const CLUTTER[] = {"readme.txt", "readme.txt", "notes.txt", "a.txt",       "a.2.txt",
+                                   "Thumbs.db",  ".DS_Store",  "n\xff.txt", "fail_me.txt", "x"};
+    const char* const NESTED[] = {"Previews/", "Previews.2/", "old/", "fail_dir/", "a/"};
+    // Entries a trash may hold already: with their records, a record alone,
+    // an entry without its record.
+    const char* const IN_TRASH[] = {"readme.txt", "a.2.txt", "Previews", "notes.txt"};
+
+    int compared_links = 0, compared_failures = 0, compared_old_trash = 0, moved = 0, undone = 0;
+    for (int n = 0; n < cases; ++n) {
+        const QByteArray context =
+            "cleanup case " + QByteArray::number(n) + " of seed " + QByteArray::number(seed);
+
+        std::vector<Bytes> folders;
+        std::vector<Bytes> entries;
+        const int folder_count = 1 + pick(12);
+        while (int(folders.size()) < folder_count) {
+            Bytes name;
+            const int tokens = 1 + pick(3);
+            for (int t = 0; t < tokens; ++t) {
+                if (t)
+                    name += chance(80) ? "_" : " ";
+                name += FOLDER_TOKENS[pick(std::size(FOLDER_TOKENS))];
+            }
+            if (std::find(folders.begin(), folders.end(), name) != folders.end())
+                continue;
+            folders.push_back(name);
+            entries.push_back(name + "/");
+            if (chance(70))
+                entries.push_back(name + "/" + name + "_nrm.png");
+            for (int k = pick(4); k > 0; --k) {
+                const Bytes item = name + "/" + CLUTTER[pick(std::size(CLUTTER))];
+                if (std::find(entries.begin(), entries.end(), item) == entries.end())
+                    entries.push_back(item);
+            }
+            for (int k = pick(3); k > 0; --k) {
+                const Bytes nested = name + "/" + NESTED[pick(std::size(NESTED))];
+                if (std::find(entries.begin(), entries.end(), nested) == entries.end()) {
+                    entries.push_back(nested);
+                    entries.push_back(nested + "inside.txt");
+                }
+            }
+        }
+        if (chance(20))
+            entries.push_back("root_notes.txt");
+        std::vector<std::pair<Bytes, Bytes>> links;
+        if (chance(40)) {
+            for (int k = 1 + pick(3); k > 0; --k) {
+                const int kind = pick(4);
+                const Bytes label = std::to_string(k);
+                if (kind < 2)
+                    links.push_back({folders[std::size_t(pick(int(folders.size())))] + "_L" + label,
+                                     folders[std::size_t(pick(int(folders.size())))]});
+                else if (kind == 2)
+                    links.push_back({"Self_" + label, "."});
+                else
+                    links.push_back({"Out_" + label, "../outside"});
+            }
+        }
+        std::vector<std::pair<Bytes, int>> old_trash; // name, 0 both, 1 record, 2 entry
+        for (const char* name : IN_TRASH) {
+            if (chance(25))
+                old_trash.push_back({name, pick(3)});
+        }
+        const bool self_link =
+            std::any_of(links.begin(), links.end(), [](const auto& link) { return link.second == "."; });
+        const bool fail = chance(50);
+        const int shim = pick(6); // 0: plain renameat2; 1: none; 2: neither it nor hard links
+        compared_links += links.empty() ? 0 : 1;
+        compared_failures += fail ? 1 : 0;
+        compared_old_trash += old_trash.empty() ? 0 : 1;
+
+        struct Result
+        {
+            QStringList lines;
+            QStringList events;
+            bool error_line = false;
+            Snapshot tree;
+            Snapshot outside;
+            Snapshot trash; // records without their dates
+            std::map<Bytes, Bytes> restores_to;
+            Snapshot after_undo;
+        };
+        auto run = [&](int workers, Result& result) {
+            Scratch scratch;
+            const Bytes root = scratch / "lib";
+            make(scratch.path(), {"lib/", "outside/", "data/Trash/files/", "data/Trash/info/"});
+            make(root, entries);
+            make(scratch / "outside", {"keep.txt", "deep/"});
+            for (const auto& [name, target] : links)
+                ::symlink(target.c_str(), (root + "/" + name).c_str());
+            const Bytes trash = scratch / "data/Trash";
+            for (const auto& [name, how] : old_trash) {
+                if (how != 2)
+                    write_file(trash + "/info/" + name + ".trashinfo",
+                               "[Trash Info]\nPath=/elsewhere/" + name +
+                                   "\nDeletionDate=2026-01-01T00:00:00\n");
+                if (how != 1)
+                    write_file(trash + "/files/" + name, "old");
+            }
+            const Snapshot before = snapshot(root);
+            qputenv("XDG_DATA_HOME", QByteArray::fromStdString(scratch / "data"));
+
+            shim_no_renameat2 = shim == 1 || shim == 2;
+            shim_no_link = shim == 2;
+            shim_before_rename = [&](int, const char* target) {
+                const Bytes to(target);
+                return fail && to.find("/Trash/files/") != Bytes::npos && to.find("fail") != Bytes::npos ? EIO
+                                                                                                         : 0;
+            };
+            auto normal = [&](const QString& text) {
+                return QString(text).replace(q(scratch.path()), QStringLiteral("<scratch>"));
+            };
+            Yes yes;
+            const QString journal = q(scratch / "journal");
+            commands::SystemTrash system_trash;
+            QVERIFY(commands::run_cleanup(
+                q(root), yes, {}, system_trash,
+                [&](const engine::Event& e) {
+                    result.events << normal(QString::number(int(e.kind)) + u' ' + e.path.text() + u' ' +
+                                            QString::number(e.is_folder) + u' ' + e.text + u' ' +
+                                            e.trashed.text() + u' ' + e.trash_info.text());
+                    if (const auto line = engine::render_line(e))
+                        result.lines << normal(*line);
+                    result.error_line = result.error_line || engine::is_error(e.kind);
+                    if (e.kind == engine::EventKind::CleanupBinned) {
+                        // Where the desktop would put it back: where it was.
+                        const Bytes restores =
+                            restore_target(trash, e.trashed.native().native().substr(trash.size() + 7));
+                        QCOMPARE(q(restores), e.path.text());
+                        ++moved;
+                    }
+                },
+                journal, workers));
+            QCOMPARE(yes.boxes, QStringList());
+            result.tree = snapshot(root);
+            result.outside = snapshot(scratch / "outside");
+            result.trash = snapshot(trash);
+            for (auto& [path, what] : result.trash) {
+                if (path.rfind("info/", 0) == 0) {
+                    what = replaced(what.substr(0, what.find("DeletionDate=")), scratch.path(), "<scratch>");
+                } else if (path.rfind("files/", 0) == 0 && path.find('/', 6) == Bytes::npos) {
+                    result.restores_to[path] =
+                        replaced(restore_target(trash, path.substr(6)), scratch.path(), "<scratch>");
+                }
+            }
+
+            // Undo puts every binned item back where it was (not where a link
+            // to the root was binned by a path through itself: nothing can
+            // lead back there).
+            if (self_link)
+                return;
+            QStringList undo_lines;
+            const commands::UndoResult undo = commands::run_undo(
+                q(root), yes,
+                [&](const engine::Event& e) {
+                    if (const auto line = engine::render_line(e))
+                        undo_lines << normal(*line);
+                },
+                journal);
+            // Nothing to undo where nothing was moved.
+            QVERIFY(undo == commands::UndoResult::Ran || undo == commands::UndoResult::NothingToUndo);
+            result.after_undo = snapshot(root);
+            ++undone;
+            QVERIFY2(result.after_undo == before,
+                     qPrintable(QString::fromUtf8(context) + QStringLiteral(", before and after undo:\n") +
+                                difference(before, result.after_undo) + undo_lines.join(u'\n')));
+        };
+
+        Result serial, overlapped;
+        run(1, serial);
+        if (QTest::currentTestFailed())
+            break;
+        run(2 + pick(15), overlapped);
+        if (QTest::currentTestFailed())
+            break;
+        shim_before_rename = nullptr;
+        shim_no_renameat2 = shim_no_link = false;
+        QVERIFY2(overlapped.lines == serial.lines,
+                 qPrintable(QString::fromUtf8(context) + QStringLiteral("\n--- serial:\n") +
+                            serial.lines.join(u'\n') + QStringLiteral("\n--- overlapped:\n") +
+                            overlapped.lines.join(u'\n')));
+        QVERIFY2(overlapped.events == serial.events,
+                 qPrintable(QString::fromUtf8(context) + QStringLiteral("\n--- serial:\n") +
+                            serial.events.join(u'\n') + QStringLiteral("\n--- overlapped:\n") +
+                            overlapped.events.join(u'\n')));
+        QVERIFY2(overlapped.error_line == serial.error_line, context.constData());
+        QVERIFY2(overlapped.tree == serial.tree,
+                 qPrintable(QString::fromUtf8(context) + QStringLiteral("\n--- serial:\n") +
+                            describe(serial.tree) + QStringLiteral("\n--- overlapped:\n") +
+                            describe(overlapped.tree)));
+        QVERIFY2(overlapped.outside == serial.outside, context.constData());
+        QVERIFY2(overlapped.trash == serial.trash,
+                 qPrintable(QString::fromUtf8(context) + QStringLiteral("\n--- serial:\n") +
+                            describe(serial.trash) + QStringLiteral("\n--- overlapped:\n") +
+                            describe(overlapped.trash)));
+        QVERIFY2(overlapped.restores_to == serial.restores_to, context.constData());
+    }
+    qputenv("XDG_DATA_HOME", data_home);
+    shim_before_rename = nullptr;
+    shim_no_renameat2 = shim_no_link = false;
+    if (cases >= 100) {
+        QVERIFY(compared_links > 0);
+        QVERIFY(compared_failures > 0);
+        QVERIFY(compared_old_trash > 0);
+        QVERIFY(moved > cases);
+        QVERIFY(undone > cases);
     }
 }
 
