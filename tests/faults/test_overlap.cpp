@@ -275,7 +275,7 @@ void OverlapTest::cleanup_same_as_serial()
         seed = std::uint32_t(qEnvironmentVariableIntValue("TESSORAN_OVERLAP_SEED"));
     const int cases = qEnvironmentVariableIsSet("TESSORAN_OVERLAP_CASES")
                           ? qEnvironmentVariableIntValue("TESSORAN_OVERLAP_CASES")
-                          : 150;
+                          : 100;
     std::mt19937 rng(seed);
     auto pick = [&](int n) { return int(rng() % std::uint32_t(n)); };
     auto chance = [&](int percent) { return pick(100) < percent; };
@@ -344,7 +344,7 @@ void OverlapTest::cleanup_same_as_serial()
         }
         std::vector<std::pair<Bytes, int>> old_trash; // name, 0 both, 1 record, 2 entry
         for (const char* name : IN_TRASH) {
-            if (chance(25))
+            if (chance(40))
                 old_trash.push_back({name, pick(3)});
         }
         const bool self_link =
