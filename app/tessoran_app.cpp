@@ -37,6 +37,10 @@
 
 namespace {
 
+// How long typing in the root field pauses before "Undo last run" asks the
+// journals whether that root has a run to undo.
+constexpr int UNDO_CHECK_DELAY_MS = 300;
+
 // Outer space around a control: left, right, above, below.
 struct Pad
 {
@@ -626,7 +630,21 @@ QWidget* TessoranApp::_create_actions_row(QWidget* parent)
                                   [this] { _on_clear_log(); });
     line_up(actions_layout, clear_btn, 6, 6);
     _add_hint(clear_btn, QStringLiteral("Clear the log / preview output below."));
+    _undo_btn = make_button(actions_frame, QStringLiteral("undo_btn"), QStringLiteral("Undo last run"),
+                            [this] { _on_undo(); });
+    line_up(actions_layout, _undo_btn, 6, 6);
+    _add_hint(_undo_btn, QStringLiteral("Reverse the last Apply or Cleanup on this root folder: names change "
+                                        "back and binned items return from the system Recycle Bin / Trash."));
     actions_layout->addStretch(1);
+    // The button follows the root field: once typing pauses, and at once
+    // when the root is confirmed with Return.
+    _undo_check = new QTimer(this);
+    _undo_check->setSingleShot(true);
+    _undo_check->setInterval(UNDO_CHECK_DELAY_MS);
+    connect(_undo_check, &QTimer::timeout, this, &TessoranApp::_update_undo_button);
+    connect(_path_entry, &QLineEdit::textChanged, _undo_check, qOverload<>(&QTimer::start));
+    connect(_path_entry, &QLineEdit::returnPressed, this, &TessoranApp::_update_undo_button);
+    _update_undo_button();
     return actions_frame;
 }
 
@@ -935,6 +953,7 @@ void TessoranApp::_on_apply()
             [this](const engine::Path& root) { return _get_selected_subfolders(root); },
             [this](const QString& line) { _append_log(line); });
     });
+    _update_undo_button();
 }
 
 void TessoranApp::_on_clear_log()
@@ -951,4 +970,28 @@ void TessoranApp::_on_cleanup()
             [this](const engine::Path& root) { return _get_selected_subfolders(root); }, *_trash,
             [this](const QString& line) { _append_log(line); });
     });
+    _update_undo_button();
+}
+
+void TessoranApp::_on_undo()
+{
+    _run_command([this] {
+        LogShowingPrompter prompter(this, [this] { _flush_log(); });
+        const commands::UndoResult result =
+            commands::run_undo(root_dir_var->get(), prompter,
+                               engine::text_sink([this](const QString& line) { _append_log(line); }));
+        if (result == commands::UndoResult::Ran) {
+            _refresh_subfolder_list();
+        }
+    });
+    _update_undo_button();
+}
+
+void TessoranApp::_update_undo_button()
+{
+    if (_undo_btn == nullptr || _tearing_down) {
+        return;
+    }
+    _undo_check->stop();
+    _undo_btn->setEnabled(commands::undoable_run(root_dir_var->get()).has_value());
 }

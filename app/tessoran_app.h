@@ -30,6 +30,7 @@ class QPushButton;
 class QRadioButton;
 class QScrollArea;
 class QScrollBar;
+class QTimer;
 class QVBoxLayout;
 class QWidget;
 
@@ -126,6 +127,11 @@ private:
     void _on_apply();
     void _on_clear_log();
     void _on_cleanup();
+    // Undo last run: reverses the newest Apply or Cleanup on the root, after
+    // asking, and rebuilds the checklist, whose names it changed back.
+    void _on_undo();
+    // Enables "Undo last run" when the root in the field has a run to undo.
+    void _update_undo_button();
 
     // Window icon (window_icon.cpp), wheel routing (wheel_routing.cpp) and
     // the first-run notice (disclaimer_gate.cpp).
@@ -178,6 +184,9 @@ private:
     QList<QPair<QString, std::shared_ptr<BoundValue>>> _subfolder_vars;
 
     QLineEdit* _path_entry = nullptr;
+    QPushButton* _undo_btn = nullptr;
+    // Typing in the root field asks the journals once the typing pauses.
+    QTimer* _undo_check = nullptr;
     QLabel* _link_label = nullptr;
     bool _tearing_down = false;
     int _commands_running = 0;

@@ -203,6 +203,7 @@ QPushButton[kind="outlined"] { background: %1; color: %4; border: 1px solid %4; 
 QPushButton[kind="outlined"]:hover { background: %2; }
 QPushButton[kind="outlined"]:pressed { background: %5; }
 QPushButton[kind="outlined"]:focus { outline: none; }
+QPushButton[kind="outlined"]:disabled { background: %1; color: #6E7681; border-color: %5; }
 QRadioButton, QCheckBox { color: %3; background: transparent; spacing: 8px; }
 QRadioButton:hover, QCheckBox:hover { color: %3; }
 QPlainTextEdit#log_text { background: %2; color: %3; border: 0; selection-background-color: #1F6AA5; }

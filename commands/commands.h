@@ -169,6 +169,20 @@ UndoResult run_undo(const QString& root_text,
                     const EventSink& sink,
                     const JournalDirectory& journal = std::nullopt);
 
+// The run run_undo would reverse on `root_text`: its command ("apply" or
+// "cleanup") and how many changes an undo would reverse. Nothing when the
+// root is not given, is not a folder, or has no run left to undo. Asks
+// nothing and changes nothing; cheap enough to ask as a root is typed: it
+// reads the first and last line of each journal, and a journal in full only
+// when its run was killed or an undo of it was interrupted.
+struct UndoableRun
+{
+    QString command;
+    qint64 changes = 0;
+};
+std::optional<UndoableRun> undoable_run(const QString& root_text,
+                                        const JournalDirectory& journal = std::nullopt);
+
 // The journaled runs, newest first, on `root_text` only when it is not empty:
 // one HistoryEntry event each.
 void run_history(const QString& root_text,

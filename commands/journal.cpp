@@ -430,7 +430,8 @@ void JournalWriter::finish()
     if (m_finished)
         return;
     m_finished = true;
-    QByteArray line = "{\"end\":true,\"changes\":" + QByteArray::number(m_changes) + ",\"finished\":";
+    QByteArray line = "{\"end\":true,\"changes\":" + QByteArray::number(m_changes) +
+                      ",\"failed\":" + QByteArray::number(m_failed.load()) + ",\"finished\":";
     append_json_string(line, now_text());
     line += '}';
     if (!m_failure)
@@ -458,83 +459,128 @@ QString name_of(const QJsonObject& object, const QString& key)
     return object.value(key).toString();
 }
 
+// Takes what a closing line says into `run`.
+void read_closing_line(const QJsonObject& object, JournalRun& run)
+{
+    run.ended = true;
+    const QJsonValue changes = object.value(u"changes"_s);
+    const QJsonValue failed = object.value(u"failed"_s);
+    if (changes.isDouble() && failed.isDouble())
+        run.made_at_end = changes.toInteger() - failed.toInteger();
+}
+
+// Reads the closing line of an open journal from the file's tail alone, when
+// its last line is one.
+void read_tail(QFile& file, JournalRun& run)
+{
+    // The closing line is short; a few kilobytes always hold all of it.
+    constexpr qint64 TAIL = 4096;
+    const qint64 size = file.size();
+    if (!file.seek(std::max<qint64>(0, size - TAIL)))
+        return;
+    QByteArray tail = file.read(TAIL);
+    while (tail.endsWith('\n'))
+        tail.chop(1);
+    const qsizetype start = tail.lastIndexOf('\n') + 1;
+    if (start == 0 && size > TAIL)
+        return; // one line longer than the tail: not a closing line
+    const QJsonDocument document = QJsonDocument::fromJson(tail.mid(start));
+    if (document.isObject() && document.object().contains(u"end"_s))
+        read_closing_line(document.object(), run);
+}
+
 } // namespace
+
+QStringList journal_names(const QString& directory)
+{
+    return QDir(directory).entryList({u"*.jsonl"_s}, QDir::Files, QDir::Name | QDir::Reversed);
+}
+
+std::optional<JournalRun> read_journal(const QString& path, bool with_changes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    JournalRun run;
+    run.file_name = QFileInfo(path).fileName();
+    bool have_header = false;
+    QHash<qint64, std::size_t> index;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine();
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+        if (error.error != QJsonParseError::NoError || !document.isObject())
+            continue;
+        const QJsonObject object = document.object();
+        if (!have_header) {
+            if (object.value(u"journal"_s).toInt() != JOURNAL_FORMAT)
+                break;
+            have_header = true;
+            run.command = object.value(u"command"_s).toString();
+            run.root = Path(name_of(object, u"root"_s));
+            run.started = QDateTime::fromString(object.value(u"started"_s).toString(), Qt::ISODateWithMs);
+            run.version = object.value(u"version"_s).toString();
+            run.undoes = object.value(u"undoes"_s).toString();
+            if (!with_changes) {
+                read_tail(file, run);
+                break;
+            }
+            continue;
+        }
+        if (object.contains(u"end"_s)) {
+            read_closing_line(object, run);
+            continue;
+        }
+        const auto outcome_of = [&object] {
+            return object.value(u"ok"_s).toBool() ? JournalChange::Outcome::Done
+                                                  : JournalChange::Outcome::Failed;
+        };
+        if (object.contains(u"undo"_s)) {
+            const qint64 n = object.value(u"undo"_s).toInteger();
+            run.reversals[n] = object.contains(u"ok"_s) ? outcome_of() : JournalChange::Outcome::Unknown;
+            continue;
+        }
+        const qint64 n = object.value(u"n"_s).toInteger();
+        if (n <= 0)
+            continue;
+        if (object.contains(u"do"_s)) {
+            JournalChange change;
+            change.n = n;
+            const QString what = object.value(u"do"_s).toString();
+            change.kind = what == u"folder" ? JournalChange::Kind::Folder
+                          : what == u"file" ? JournalChange::Kind::File
+                                            : JournalChange::Kind::Trash;
+            change.in = name_of(object, u"in"_s);
+            change.old_name = name_of(object, u"old"_s);
+            change.new_name = name_of(object, u"new"_s);
+            change.is_folder =
+                change.kind == JournalChange::Kind::Folder || object.value(u"folder"_s).toBool();
+            index.insert(n, run.changes.size());
+            run.changes.push_back(std::move(change));
+        } else if (object.contains(u"ok"_s)) {
+            const auto at = index.constFind(n);
+            if (at == index.constEnd())
+                continue;
+            JournalChange& change = run.changes[*at];
+            change.outcome = outcome_of();
+            if (object.contains(u"trashed"_s))
+                change.trashed = Path(name_of(object, u"trashed"_s));
+            if (object.contains(u"trash_info"_s))
+                change.trash_info = Path(name_of(object, u"trash_info"_s));
+        }
+    }
+    if (!have_header)
+        return std::nullopt;
+    return run;
+}
 
 std::vector<JournalRun> read_journals(const QString& directory)
 {
     std::vector<JournalRun> runs;
-    QDir dir(directory);
-    const QStringList names = dir.entryList({u"*.jsonl"_s}, QDir::Files, QDir::Name | QDir::Reversed);
-    for (const QString& name : names) {
-        QFile file(dir.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        JournalRun run;
-        run.file_name = name;
-        bool have_header = false;
-        QHash<qint64, std::size_t> index;
-        while (!file.atEnd()) {
-            const QByteArray line = file.readLine();
-            QJsonParseError error;
-            const QJsonDocument document = QJsonDocument::fromJson(line, &error);
-            if (error.error != QJsonParseError::NoError || !document.isObject())
-                continue;
-            const QJsonObject object = document.object();
-            if (!have_header) {
-                if (object.value(u"journal"_s).toInt() != JOURNAL_FORMAT)
-                    break;
-                have_header = true;
-                run.command = object.value(u"command"_s).toString();
-                run.root = Path(name_of(object, u"root"_s));
-                run.started = QDateTime::fromString(object.value(u"started"_s).toString(), Qt::ISODateWithMs);
-                run.version = object.value(u"version"_s).toString();
-                run.undoes = object.value(u"undoes"_s).toString();
-                continue;
-            }
-            if (object.contains(u"end"_s)) {
-                run.ended = true;
-                continue;
-            }
-            const auto outcome_of = [&object] {
-                return object.value(u"ok"_s).toBool() ? JournalChange::Outcome::Done
-                                                      : JournalChange::Outcome::Failed;
-            };
-            if (object.contains(u"undo"_s)) {
-                const qint64 n = object.value(u"undo"_s).toInteger();
-                run.reversals[n] = object.contains(u"ok"_s) ? outcome_of() : JournalChange::Outcome::Unknown;
-                continue;
-            }
-            const qint64 n = object.value(u"n"_s).toInteger();
-            if (n <= 0)
-                continue;
-            if (object.contains(u"do"_s)) {
-                JournalChange change;
-                change.n = n;
-                const QString what = object.value(u"do"_s).toString();
-                change.kind = what == u"folder" ? JournalChange::Kind::Folder
-                              : what == u"file" ? JournalChange::Kind::File
-                                                : JournalChange::Kind::Trash;
-                change.in = name_of(object, u"in"_s);
-                change.old_name = name_of(object, u"old"_s);
-                change.new_name = name_of(object, u"new"_s);
-                change.is_folder =
-                    change.kind == JournalChange::Kind::Folder || object.value(u"folder"_s).toBool();
-                index.insert(n, run.changes.size());
-                run.changes.push_back(std::move(change));
-            } else if (object.contains(u"ok"_s)) {
-                const auto at = index.constFind(n);
-                if (at == index.constEnd())
-                    continue;
-                JournalChange& change = run.changes[*at];
-                change.outcome = outcome_of();
-                if (object.contains(u"trashed"_s))
-                    change.trashed = Path(name_of(object, u"trashed"_s));
-                if (object.contains(u"trash_info"_s))
-                    change.trash_info = Path(name_of(object, u"trash_info"_s));
-            }
-        }
-        if (have_header)
-            runs.push_back(std::move(run));
+    const QDir dir(directory);
+    for (const QString& name : journal_names(directory)) {
+        if (std::optional<JournalRun> run = read_journal(dir.filePath(name)))
+            runs.push_back(std::move(*run));
     }
     return runs;
 }

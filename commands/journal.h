@@ -15,7 +15,8 @@
 //   {"n":1,"ok":true} / {"n":1,"ok":false,"error":…}  after it; a binned
 //                   item adds "trashed" and "trash_info", where it went
 //   {"undo":N} / {"undo":N,"ok":…}                    an undo reversing change N
-//   {"end":true,"changes":K,"finished":…}             the run ended
+//   {"end":true,"changes":K,"failed":F,"finished":…}  the run ended: K changes
+//                   announced, F of them failed
 // FOLDER is a variant folder's name in the root at that moment; folder
 // renames are in the root itself.
 
@@ -29,6 +30,7 @@
 #include <QList>
 #include <QMutex>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <memory>
@@ -156,6 +158,9 @@ struct JournalRun
     QString version;
     QString undoes;     // undo runs: the file name of the run reversed
     bool ended = false; // its closing line is there
+    // Apply and Cleanup: the changes that were made, as its closing line
+    // counts them (announced less failed); nothing when it does not say.
+    std::optional<qint64> made_at_end;
     std::vector<JournalChange> changes;
     // Undo runs: the changes of the undone run they reversed (Done), tried
     // (Unknown) or could not reverse (Failed).
@@ -165,5 +170,13 @@ struct JournalRun
 // Every readable journal in `directory`, newest first. Lines that cannot be
 // read (a line cut short by a power cut) are skipped.
 std::vector<JournalRun> read_journals(const QString& directory);
+
+// The journal file names in `directory`, newest first.
+QStringList journal_names(const QString& directory);
+
+// One journal file, read as read_journals reads it; nothing when it cannot be
+// opened or has no header. Without `with_changes` only its header and its
+// last line are read: `changes` and `reversals` stay empty, `ended` is set.
+std::optional<JournalRun> read_journal(const QString& path, bool with_changes = true);
 
 } // namespace commands

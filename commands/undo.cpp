@@ -1,5 +1,7 @@
 // Undo and history: reading the journals back.
 
+#include "commands/commands.h"
+#include "commands/journal.h"
 #include "engine/fs/folder.h"
 
 #include <QDir>
@@ -8,9 +10,6 @@
 
 #include <filesystem>
 #include <system_error>
-
-#include "commands/commands.h"
-#include "commands/journal.h"
 
 namespace commands {
 
@@ -91,6 +90,127 @@ UndoState undo_state(const std::vector<JournalRun>& runs, const JournalRun& targ
         }
     }
     return state;
+}
+
+// The journals of one folder, newest first, read only as far as a question
+// needs: the first and last line of each at once, and the whole of a
+// journal only when its changes are asked for. A journal of a large Apply
+// holds tens of thousands of lines, while most questions are about one root.
+class Journals
+{
+public:
+    explicit Journals(const QString& directory)
+        : m_dir(directory)
+    {
+        for (const QString& name : journal_names(directory)) {
+            if (std::optional<JournalRun> run = read_journal(m_dir.filePath(name), false)) {
+                m_runs.push_back(std::move(*run));
+                m_whole.push_back(false);
+            }
+        }
+    }
+
+    std::size_t size() const { return m_runs.size(); }
+
+    // The header of journal `i` and whether it ended.
+    const JournalRun& header(std::size_t i) const { return m_runs[i]; }
+
+    // Journal `i` with its changes and reversals.
+    const JournalRun& whole(std::size_t i)
+    {
+        if (!m_whole[i]) {
+            if (std::optional<JournalRun> run = read_journal(m_dir.filePath(m_runs[i].file_name)))
+                m_runs[i] = std::move(*run);
+            m_whole[i] = true;
+        }
+        return m_runs[i];
+    }
+
+private:
+    QDir m_dir;
+    std::vector<JournalRun> m_runs;
+    std::vector<bool> m_whole;
+};
+
+// The run an undo on a root reverses, and what is left of it to reverse.
+struct UndoTarget
+{
+    JournalRun run;
+    UndoState state;
+    // Newest first: the changes that may have been made and are not
+    // reversed yet, in the order an undo reverses them.
+    std::vector<JournalChange> to_reverse;
+    qint64 already = 0; // changes an interrupted undo reversed
+    qint64 count = 0;   // the changes an undo would reverse
+};
+
+// The newest Apply or Cleanup on `key` (a journal root) that made a change
+// and has not been undone to its end. Without `with_changes` only `count`
+// is wanted: a run that ended and that no undo has touched is then counted
+// from its closing line, and its changes are not read.
+std::optional<UndoTarget> find_undo_target(Journals& journals, const Path& key, bool with_changes)
+{
+    for (std::size_t i = 0; i < journals.size(); ++i) {
+        const JournalRun& head = journals.header(i);
+        if ((head.command != u"apply" && head.command != u"cleanup") || head.root != key)
+            continue;
+        // Its undo runs, newest first; one that ended settles it without
+        // reading any journal whole.
+        std::vector<std::size_t> undos;
+        bool completed = false;
+        for (std::size_t u = 0; u < journals.size(); ++u) {
+            const JournalRun& other = journals.header(u);
+            if (other.command == u"undo" && other.undoes == head.file_name) {
+                undos.push_back(u);
+                completed = completed || other.ended;
+            }
+        }
+        if (completed)
+            continue;
+        if (!with_changes && undos.empty() && head.made_at_end) {
+            if (*head.made_at_end <= 0)
+                continue;
+            UndoTarget target;
+            target.run = head;
+            target.count = *head.made_at_end;
+            return target;
+        }
+        const JournalRun& run = journals.whole(i);
+        if (made_count(run) == 0)
+            continue;
+        std::vector<JournalRun> undo_runs;
+        for (const std::size_t u : undos)
+            undo_runs.push_back(journals.whole(u));
+        UndoTarget target;
+        target.state = undo_state(undo_runs, run);
+        if (target.state.completed)
+            continue;
+        target.run = run;
+        for (auto it = run.changes.rbegin(); it != run.changes.rend(); ++it) {
+            if (!may_be_made(*it))
+                continue;
+            if (target.state.reversals.value(it->n, Outcome::Failed) == Outcome::Done) {
+                ++target.already;
+                continue;
+            }
+            target.to_reverse.push_back(*it);
+        }
+        target.count = qint64(target.to_reverse.size());
+        return target;
+    }
+    return std::nullopt;
+}
+
+QString journal_folder(const JournalDirectory& journal)
+{
+    return journal ? *journal : journal_directory();
+}
+
+// Where journals are read from: journal/ also when runs write none.
+QString journal_source(const JournalDirectory& journal)
+{
+    const QString directory = journal_folder(journal);
+    return directory.isEmpty() ? journal_directory() : directory;
 }
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
@@ -275,9 +395,13 @@ private:
     const EventSink& m_sink;
 };
 
-QString journal_folder(const JournalDirectory& journal)
+// The question an undo asks before it changes anything.
+QString undo_question(const QString& command, const Path& root, qint64 count)
 {
-    return journal ? *journal : journal_directory();
+    if (command == u"cleanup")
+        return u"Undo the last Cleanup on %1? %2 items will be restored from the trash."_s.arg(root.text())
+            .arg(count);
+    return u"Undo the last Apply on %1? %2 changes will be reversed."_s.arg(root.text()).arg(count);
 }
 
 void info(const EventSink& sink, EventKind kind, const QString& text)
@@ -289,6 +413,21 @@ void info(const EventSink& sink, EventKind kind, const QString& text)
 }
 
 } // namespace
+
+std::optional<UndoableRun> undoable_run(const QString& root_text, const JournalDirectory& journal)
+{
+    const QString text = root_text.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    const Path root(text);
+    if (!root.is_dir())
+        return std::nullopt;
+    Journals journals(journal_source(journal));
+    const std::optional<UndoTarget> found = find_undo_target(journals, journal_root(root), false);
+    if (!found)
+        return std::nullopt;
+    return UndoableRun{found->run.command, found->count};
+}
 
 UndoResult
 run_undo(const QString& root_text, Prompter& prompter, const EventSink& sink, const JournalDirectory& journal)
@@ -304,48 +443,17 @@ run_undo(const QString& root_text, Prompter& prompter, const EventSink& sink, co
                             u"The selected path is not a folder:\n"_s + root.text());
         return UndoResult::Refused;
     }
-    const Path key = journal_root(root);
-    QString directory = journal_folder(journal);
-    if (directory.isEmpty())
-        directory = journal_directory();
-    const std::vector<JournalRun> runs = read_journals(directory);
-
-    // The newest Apply or Cleanup on the root that made a change and has not
-    // been undone to its end.
-    const JournalRun* target = nullptr;
-    UndoState state;
-    for (const JournalRun& run : runs) {
-        if ((run.command != u"apply" && run.command != u"cleanup") || run.root != key || made_count(run) == 0)
-            continue;
-        state = undo_state(runs, run);
-        if (state.completed)
-            continue;
-        target = &run;
-        break;
-    }
-    if (!target) {
+    Journals journals(journal_source(journal));
+    const std::optional<UndoTarget> found = find_undo_target(journals, journal_root(root), true);
+    if (!found) {
         info(sink, EventKind::UndoInfo, u"Nothing to undo on '%1'."_s.arg(root.text()));
         return UndoResult::NothingToUndo;
     }
-
-    std::vector<const JournalChange*> to_reverse;
-    qint64 already = 0;
-    for (auto it = target->changes.rbegin(); it != target->changes.rend(); ++it) {
-        if (!may_be_made(*it))
-            continue;
-        if (state.reversals.value(it->n, Outcome::Failed) == Outcome::Done) {
-            ++already;
-            continue;
-        }
-        to_reverse.push_back(&*it);
-    }
-    const bool cleanup = target->command == u"cleanup";
-    const qint64 count = qint64(to_reverse.size());
-    const QString question =
-        cleanup ? u"Undo the last Cleanup on %1? %2 items will be restored from the trash."_s.arg(root.text())
-                      .arg(count)
-                : u"Undo the last Apply on %1? %2 changes will be reversed."_s.arg(root.text()).arg(count);
-    if (!prompter.ask_yes_no(UNDO_QUESTION_TITLE, question)) {
+    const JournalRun* target = &found->run;
+    const UndoState& state = found->state;
+    const qint64 already = found->already;
+    const qint64 count = found->count;
+    if (!prompter.ask_yes_no(UNDO_QUESTION_TITLE, undo_question(target->command, root, count))) {
         info(sink, EventKind::UndoInfo, u"Operation cancelled by user."_s);
         return UndoResult::Declined;
     }
@@ -375,7 +483,8 @@ run_undo(const QString& root_text, Prompter& prompter, const EventSink& sink, co
     }
 
     Undoer undoer(root, writer.get(), sink);
-    for (const JournalChange* change : to_reverse) {
+    for (const JournalChange& reversal : found->to_reverse) {
+        const JournalChange* change = &reversal;
         if (undoer.stopped)
             break;
         // A reversal an interrupted undo may have made: the disk tells.
@@ -406,10 +515,7 @@ run_undo(const QString& root_text, Prompter& prompter, const EventSink& sink, co
 
 void run_history(const QString& root_text, const EventSink& sink, const JournalDirectory& journal)
 {
-    QString directory = journal_folder(journal);
-    if (directory.isEmpty())
-        directory = journal_directory();
-    const std::vector<JournalRun> runs = read_journals(directory);
+    const std::vector<JournalRun> runs = read_journals(journal_source(journal));
     const QString text = root_text.trimmed();
     const std::optional<Path> key = text.isEmpty() ? std::nullopt : std::optional(journal_root(Path(text)));
     qint64 shown = 0;

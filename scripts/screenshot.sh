@@ -5,11 +5,12 @@
 #   docs/screenshot-empty.png    the window as it opens
 #   docs/screenshot-preview.png  a Preview of the library
 #   docs/screenshot-cleanup.png  the Cleanup question over its list
+#   docs/screenshot-undo.png     the window after Apply and Undo last run
 #
 # Usage: scripts/screenshot.sh [BUILD_DIR]   (default: build/, built if needed)
 #
 # The clicks go to fixed points of the window (the root entry, the Category
-# and Subcategory entries, Preview changes, Cleanup folders); after a change
+# and Subcategory entries, and the buttons of the actions row); after a change
 # of the form's layout, look at the pictures and adjust the points below.
 set -euo pipefail
 
@@ -130,10 +131,23 @@ click 285 375 # Category
 xdotool type --delay 2 "Wood"
 click 677 375 # Subcategory
 xdotool type --delay 2 "Planks"
-click 81 590 # Preview changes
+actions=616 # the row of Preview changes ... Undo last run
+click 81 $actions # Preview changes
 shot screenshot-preview.png
 
-click 374 590 # Cleanup folders: the question stays open for the picture
+click 374 $actions # Cleanup folders: the question stays open for the picture
 sleep 0.5
 shot screenshot-cleanup.png
-xdotool key Escape
+xdotool key Escape # No
+sleep 0.3
+
+click 230 $actions # Apply changes
+sleep 0.5
+xdotool key Return # Yes
+sleep 0.5
+click 499 $actions # Clear log
+click 616 $actions # Undo last run
+sleep 0.5
+xdotool key Return # Yes
+sleep 0.5
+shot screenshot-undo.png

@@ -196,7 +196,7 @@ private Q_SLOTS:
                  u"Group & number by existing folder names"_s);
     }
 
-    void hints_on_exactly_eighteen_controls_in_order()
+    void hints_on_exactly_nineteen_controls_in_order()
     {
         auto& w = open_window();
         QStringList hinted;
@@ -205,12 +205,12 @@ private Q_SLOTS:
             QCOMPARE(tip->delay(), 500);
             QVERIFY(!tip->text().isEmpty());
         }
-        QCOMPARE(hinted,
-                 (QStringList{u"path_entry"_s, u"browse_btn"_s, u"sub_label"_s, u"mode1_radio"_s,
-                              u"category_entry"_s, u"subcategory_entry"_s, u"mode2_radio"_s,
-                              u"remove_entry"_s, u"base_entry"_s, u"start_entry"_s, u"width_entry"_s,
-                              u"rename_folders_cb"_s, u"rename_files_cb"_s, u"extended_detection_cb"_s,
-                              u"preview_btn"_s, u"run_btn"_s, u"cleanup_btn"_s, u"clear_btn"_s}));
+        QCOMPARE(hinted, (QStringList{u"path_entry"_s, u"browse_btn"_s, u"sub_label"_s, u"mode1_radio"_s,
+                                      u"category_entry"_s, u"subcategory_entry"_s, u"mode2_radio"_s,
+                                      u"remove_entry"_s, u"base_entry"_s, u"start_entry"_s, u"width_entry"_s,
+                                      u"rename_folders_cb"_s, u"rename_files_cb"_s,
+                                      u"extended_detection_cb"_s, u"preview_btn"_s, u"run_btn"_s,
+                                      u"cleanup_btn"_s, u"clear_btn"_s, u"undo_btn"_s}));
         // Qt's own tooltips stay off: a second hint would cover the first.
         const auto all = w.findChildren<QWidget*>();
         for (const QWidget* widget : all) {
@@ -808,6 +808,193 @@ private Q_SLOTS:
         QVERIFY(dialogs::presets::take_records().isEmpty());
         QCOMPARE(log(), u"[INFO][CLEANUP] No variant subfolders found to clean.\n"_s);
         QVERIFY(QFile::exists(dir.path() + u"/Oak/notes.txt"_s));
+    }
+
+    // Renames `root`'s two variant folders and their images through the
+    // window, answering Yes.
+    void apply_wood_planks(const QString& root)
+    {
+        enter_root(root);
+        m_window->category_var->set(u"Wood"_s);
+        m_window->subcategory_var->set(u"Planks"_s);
+        dialogs::presets::set_next_answer(true);
+        button(u"run_btn"_s)->click();
+        dialogs::presets::take_records();
+    }
+
+    void undo_button_follows_the_root()
+    {
+        QTemporaryDir dir;
+        QTemporaryDir other;
+        tests::make_tree(dir.path(), {u"Oak/oak_nrm.png"_s});
+        tests::make_tree(other.path(), {u"Ash/"_s});
+        open_window();
+        auto* undo = button(u"undo_btn"_s);
+        QCOMPARE(unescape(undo->text()), u"Undo last run"_s);
+        QVERIFY(!undo->isEnabled());
+        enter_root(dir.path());
+        QVERIFY2(!undo->isEnabled(), "no journaled run on this root");
+        button(u"preview_btn"_s)->click();
+        QVERIFY2(!undo->isEnabled(), "a Preview changes nothing");
+
+        apply_wood_planks(dir.path());
+        QVERIFY2(undo->isEnabled(), "the Apply can be undone");
+
+        // Typing asks the journals once the typing pauses, not on each key.
+        auto* entry = find<QLineEdit>(u"path_entry"_s);
+        entry->selectAll();
+        QTest::keyClicks(entry, other.path());
+        QVERIFY(undo->isEnabled());
+        QTRY_VERIFY2(!undo->isEnabled(), "another root without a run");
+        entry->selectAll();
+        QTest::keyClicks(entry, dir.path() + u"/"_s);
+        QTRY_VERIFY2(undo->isEnabled(), "the same root, typed with a trailing separator");
+        // A root that is not a folder, and an empty field.
+        m_window->root_dir_var->set(dir.path() + u"/Wood_Planks_01/Wood_Planks_01_normal.png"_s);
+        QTRY_VERIFY(!undo->isEnabled());
+        m_window->root_dir_var->set(dir.path());
+        QTRY_VERIFY(undo->isEnabled());
+        entry->clear();
+        QTRY_VERIFY(!undo->isEnabled());
+        QVERIFY(dialogs::presets::take_records().isEmpty());
+    }
+
+    void undo_reverses_the_apply_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("No changes nothing") << false;
+        QTest::newRow("Yes gives the old names back") << true;
+    }
+
+    void undo_reverses_the_apply()
+    {
+        QFETCH(bool, answer);
+        QTemporaryDir dir;
+        tests::make_tree(dir.path(), {u"oak planks/oak_nrm.png"_s, u"Pine/pine_rough.PNG"_s});
+        const QStringList before = tests::list_tree(dir.path());
+        open_window();
+        apply_wood_planks(dir.path());
+        const QStringList applied = tests::list_tree(dir.path());
+        QVERIFY(applied != before);
+        // The checklist shows the new names once the root is confirmed again.
+        enter_root(dir.path());
+        QCOMPARE(rows(), (QStringList{u"Wood_Planks_01"_s, u"Wood_Planks_02"_s}));
+        button(u"select_none_btn"_s)->click();
+        button(u"clear_btn"_s)->click();
+        auto* undo = button(u"undo_btn"_s);
+        QVERIFY(undo->isEnabled());
+
+        dialogs::presets::set_next_answer(answer);
+        undo->click();
+        QCOMPARE(
+            dialogs::presets::take_records(),
+            (QList<Record>{{Record::Question, u"Undo last run"_s,
+                            u"Undo the last Apply on %1? 4 changes will be reversed."_s.arg(dir.path())}}));
+        if (!answer) {
+            QCOMPARE(log(), u"[INFO][UNDO] Operation cancelled by user.\n"_s);
+            QCOMPARE(tests::list_tree(dir.path()), applied);
+            QCOMPARE(rows(), (QStringList{u"-Wood_Planks_01"_s, u"-Wood_Planks_02"_s}));
+            QVERIFY(undo->isEnabled());
+            return;
+        }
+        QCOMPARE(tests::list_tree(dir.path()), before);
+        // Each file keeps its content: it is the same file under its old name.
+        QCOMPARE(tests::read_file(dir.path() + u"/Pine/pine_rough.PNG"_s), u"Pine/pine_rough.PNG"_s);
+
+        QStringList logged = log().split(u'\n');
+        QCOMPARE(logged.mid(0, 2), (QStringList{u"=== UNDO ==="_s, u"Root folder: "_s + dir.path()}));
+        QVERIFY2(logged.at(2).startsWith(u"[INFO][UNDO] Undoing the Apply of "_s) &&
+                     logged.at(2).endsWith(u": 4 change(s)."_s),
+                 qPrintable(logged.at(2)));
+        QCOMPARE(logged.mid(7),
+                 (QStringList{u"[INFO][UNDO] Completed. Reversed 4 change(s), 0 error(s)."_s, QString()}));
+        // Each folder's file comes back before the folder itself.
+        const QStringList reversed = logged.mid(3, 4);
+        const QString pine_file = u"[UNDO] File: 'Wood_Planks_01_roughness.PNG' -> 'pine_rough.PNG'"_s;
+        const QString pine = u"[UNDO] Folder: 'Wood_Planks_01' -> 'Pine'"_s;
+        const QString oak_file = u"[UNDO] File: 'Wood_Planks_02_normal.png' -> 'oak_nrm.png'"_s;
+        const QString oak = u"[UNDO] Folder: 'Wood_Planks_02' -> 'oak planks'"_s;
+        QStringList sorted = reversed;
+        sorted.sort();
+        QStringList expected{pine_file, pine, oak_file, oak};
+        expected.sort();
+        QCOMPARE(sorted, expected);
+        QVERIFY(reversed.indexOf(pine_file) < reversed.indexOf(pine));
+        QVERIFY(reversed.indexOf(oak_file) < reversed.indexOf(oak));
+
+        // The checklist was rebuilt: old names, every row ticked again.
+        QCOMPARE(rows(), (QStringList{u"Pine"_s, u"oak planks"_s}));
+        QVERIFY2(!undo->isEnabled(), "the run is undone");
+        // A second click finds nothing left and asks nothing.
+        button(u"clear_btn"_s)->click();
+        undo->setEnabled(true);
+        undo->click();
+        QVERIFY(dialogs::presets::take_records().isEmpty());
+        QCOMPARE(log(), u"[INFO][UNDO] Nothing to undo on '%1'.\n"_s.arg(dir.path()));
+        QCOMPARE(tests::list_tree(dir.path()), before);
+        QVERIFY(!undo->isEnabled());
+    }
+
+    void undo_after_cleanup_restores_from_the_trash()
+    {
+        // Inside the private home, so the home trash is on the same file system.
+        QTemporaryDir dir(home_dir() + u"/library-XXXXXX"_s);
+        const QString trash =
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/Trash"_s;
+        QDir(trash).removeRecursively();
+        tests::make_tree(dir.path(),
+                         {u"Oak/oak_albedo.PNG"_s, u"Oak/notes.txt"_s, u"Oak/extras/inner.png"_s});
+        const QStringList before = tests::list_tree(dir.path());
+        open_window();
+        enter_root(dir.path());
+        auto* undo = button(u"undo_btn"_s);
+        QVERIFY(!undo->isEnabled());
+        dialogs::presets::set_next_answer(true);
+        button(u"cleanup_btn"_s)->click();
+        dialogs::presets::take_records();
+        QCOMPARE(tests::list_tree(dir.path()), (QStringList{u"Oak/"_s, u"Oak/oak_albedo.PNG"_s}));
+        QVERIFY(undo->isEnabled());
+
+        button(u"clear_btn"_s)->click();
+        dialogs::presets::set_next_answer(true);
+        undo->click();
+        QCOMPARE(
+            dialogs::presets::take_records(),
+            (QList<Record>{{Record::Question, u"Undo last run"_s,
+                            u"Undo the last Cleanup on %1? 2 items will be restored from the trash."_s.arg(
+                                dir.path())}}));
+        QCOMPARE(tests::list_tree(dir.path()), before);
+        QCOMPARE(tests::read_file(dir.path() + u"/Oak/extras/inner.png"_s), u"Oak/extras/inner.png"_s);
+        const QStringList logged = log().split(u'\n');
+        // Folders went to the trash after the files, so they come back first.
+        QCOMPARE(logged.mid(3),
+                 (QStringList{u"[UNDO][CLEANUP] Restored "_s + dir.path() + u"/Oak/extras"_s,
+                              u"[UNDO][CLEANUP] Restored "_s + dir.path() + u"/Oak/notes.txt"_s,
+                              u"[INFO][UNDO] Completed. Reversed 2 change(s), 0 error(s)."_s, QString()}));
+        QCOMPARE(QDir(trash + u"/files"_s).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+        QCOMPARE(QDir(trash + u"/info"_s).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+        QVERIFY(!undo->isEnabled());
+    }
+
+    void close_during_an_undo_waits_for_its_end()
+    {
+        QTemporaryDir dir;
+        tests::make_tree(dir.path(), {u"Oak/oak_nrm.png"_s, u"Pine/pine_rough.png"_s});
+        auto& w = open_window();
+        apply_wood_planks(dir.path());
+        QString log_at_close;
+        CloseWatch watch;
+        watch.on_close = [&] { log_at_close = log(); };
+        w.installEventFilter(&watch);
+        QTimer::singleShot(0, &w, [&] { w.close(); });
+        dialogs::presets::set_next_answer(true);
+        button(u"undo_btn"_s)->click();
+        QVERIFY(w.isVisible());
+        QTRY_VERIFY(!w.isVisible());
+        QVERIFY2(log_at_close.endsWith(u"\n[INFO][UNDO] Completed. Reversed 4 change(s), 0 error(s).\n"_s),
+                 qPrintable(log_at_close));
     }
 
     void log_appends_at_the_end_and_follows()

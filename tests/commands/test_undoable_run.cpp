@@ -1,0 +1,281 @@
+#include "commands/commands.h"
+#include "commands/journal.h"
+#include "tests/support/temp_tree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using engine::Path;
+
+namespace {
+
+// Records the question and answers No, so nothing is changed.
+class QuestionRecorder : public commands::Prompter
+{
+public:
+    QStringList asked;
+
+    void show_error(const QString& title, const QString& text) override { asked << title + u": "_s + text; }
+    void show_warning(const QString& title, const QString& text) override { asked << title + u": "_s + text; }
+    bool ask_yes_no(const QString& title, const QString& text) override
+    {
+        asked << title + u": "_s + text;
+        return false;
+    }
+};
+
+// Journal J<i>'s file name; names sort in the order the journals are given.
+QString journal_name(int index, const QString& command)
+{
+    return u"20260102T030405%1Z-1-00-%2.jsonl"_s.arg(index, 3, 10, QChar(u'0')).arg(command);
+}
+
+QString json_string(const QString& text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+// A header line: `command` on ROOT (or OTHER); an undo names the journal it undoes.
+QString head(const QString& command, const QString& root = u"ROOT"_s, int undoes = -1)
+{
+    return u"{\"journal\":1,\"command\":\"%1\",\"root\":%2,\"options\":{},"
+           u"\"started\":\"2026-01-02T03:04:05.000Z\",\"version\":\"1.0.0\"%3}"_s.arg(
+               command, root, undoes < 0 ? QString() : u",\"undoes\":\"J%1\""_s.arg(undoes));
+}
+
+// Intent and outcome lines of changes n = first..last, each renaming a folder.
+QStringList renamed(int first, int last, bool ok = true)
+{
+    QStringList lines;
+    for (int n = first; n <= last; ++n) {
+        lines << u"{\"n\":%1,\"do\":\"folder\",\"old\":\"a%1\",\"new\":\"b%1\"}"_s.arg(n)
+              << (ok ? u"{\"n\":%1,\"ok\":true}"_s.arg(n)
+                     : u"{\"n\":%1,\"ok\":false,\"error\":\"Permission denied\"}"_s.arg(n));
+    }
+    return lines;
+}
+
+QStringList reversed(int first, int last)
+{
+    QStringList lines;
+    for (int n = last; n >= first; --n)
+        lines << u"{\"undo\":%1}"_s.arg(n) << u"{\"undo\":%1,\"ok\":true}"_s.arg(n);
+    return lines;
+}
+
+// A closing line; one that counts says how many changes were announced and
+// how many of them failed.
+QString closing(int changes = -1, int failed = -1)
+{
+    const QString counts =
+        changes < 0 ? QString() : u"\"changes\":%1,\"failed\":%2,"_s.arg(changes).arg(failed);
+    return u"{\"end\":true,%1\"finished\":\"2026-01-02T03:04:06.000Z\"}"_s.arg(counts);
+}
+
+const QString END = closing();
+
+} // namespace
+
+class UndoableRunTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void undoable_run_data();
+    void undoable_run();
+    void root_as_typed_data();
+    void root_as_typed();
+};
+
+void UndoableRunTest::undoable_run_data()
+{
+    // Each journal: its command and its lines; ROOT and OTHER stand for the
+    // two roots, J<i> for the i-th journal's file name.
+    QTest::addColumn<QList<QStringList>>("journals");
+    QTest::addColumn<QString>("command"); // empty: nothing to undo
+    QTest::addColumn<qint64>("changes");
+
+    const QString apply = u"apply"_s;
+    QTest::newRow("no journal") << QList<QStringList>{} << QString() << qint64(0);
+    QTest::newRow("every made change counts")
+        << QList<QStringList>{QStringList{head(apply)} + renamed(1, 3) + QStringList{END}} << apply
+        << qint64(3);
+    QTest::newRow("a failed change is left out")
+        << QList<QStringList>{QStringList{head(apply)} + renamed(1, 2) + renamed(3, 3, false) +
+                              QStringList{END}}
+        << apply << qint64(2);
+    QTest::newRow("killed run: a change without outcome may be made")
+        << QList<QStringList>{QStringList{head(apply)} + renamed(1, 1) +
+                              QStringList{u"{\"n\":2,\"do\":\"file\",\"in\":\"b1\",\"old\":\"x.png\","
+                                          u"\"new\":\"b1_normal.png\"}"_s}}
+        << apply << qint64(2);
+    QTest::newRow("closing line counts the changes")
+        << QList<QStringList>{QStringList{head(apply)} + renamed(1, 2) + renamed(3, 3, false) +
+                              QStringList{closing(3, 1)}}
+        << apply << qint64(2);
+    QTest::newRow("closing line counts, but an undo was interrupted")
+        << QList<QStringList>{QStringList{head(apply)} + renamed(1, 3) + QStringList{closing(3, 0)},
+                              QStringList{head(u"undo"_s, u"ROOT"_s, 0)} + reversed(3, 3)}
+        << apply << qint64(2);
+    QTest::newRow("closing line counts, and an undo ended")
+        << QList<QStringList>{QStringList{head(apply)} + renamed(1, 3) + QStringList{closing(3, 0)},
+                              QStringList{head(u"undo"_s, u"ROOT"_s, 0)} + reversed(1, 3) +
+                                  QStringList{closing(3, 0)}}
+        << QString() << qint64(0);
+    QTest::newRow("only failed changes: nothing to undo")
+        << QList<QStringList>{QStringList{head(apply)} + renamed(1, 2, false) + QStringList{END}} << QString()
+        << qint64(0);
+    QTest::newRow("a run on another root")
+        << QList<QStringList>{QStringList{head(apply, u"OTHER"_s)} + renamed(1, 1) + QStringList{END}}
+        << QString() << qint64(0);
+    QTest::newRow("the newest run on the root wins")
+        << QList<QStringList>{QStringList{head(apply)} + renamed(1, 1) + QStringList{END},
+                              QStringList{head(u"cleanup"_s),
+                                          u"{\"n\":1,\"do\":\"trash\",\"in\":\"Oak\",\"old\":\"a.txt\","
+                                          u"\"folder\":false}"_s,
+                                          u"{\"n\":1,\"ok\":true,\"trashed\":\"/t/a.txt\"}"_s, END},
+                              QStringList{head(apply, u"OTHER"_s)} + renamed(1, 4) + QStringList{END}}
+        << u"cleanup"_s << qint64(1);
+    QTest::newRow("a run undone to its end: the one before is next")
+        << QList<QStringList>{QStringList{head(apply)} + renamed(1, 3) + QStringList{END},
+                              QStringList{head(apply)} + renamed(1, 1) + QStringList{END},
+                              QStringList{head(u"undo"_s, u"ROOT"_s, 1)} + reversed(1, 1) + QStringList{END}}
+        << apply << qint64(3);
+    QTest::newRow("every run undone: nothing left")
+        << QList<QStringList>{QStringList{head(apply)} + renamed(1, 3) + QStringList{END},
+                              QStringList{head(u"undo"_s, u"ROOT"_s, 0)} + reversed(1, 3) + QStringList{END}}
+        << QString() << qint64(0);
+    QTest::newRow("an undo's closing line after more than a block of reversals")
+        << QList<QStringList>{QStringList{head(apply)} + renamed(1, 400) + QStringList{END},
+                              QStringList{head(u"undo"_s, u"ROOT"_s, 0)} + reversed(1, 400) +
+                                  QStringList{END}}
+        << QString() << qint64(0);
+    QTest::newRow("interrupted undo: what it reversed is left out")
+        << QList<QStringList>{QStringList{head(apply)} + renamed(1, 400) + QStringList{END},
+                              QStringList{head(u"undo"_s, u"ROOT"_s, 0)} + reversed(101, 400) +
+                                  QStringList{u"{\"undo\":100}"_s}}
+        << apply << qint64(100);
+    QTest::newRow("interrupted undo: a failed reversal is tried again")
+        << QList<QStringList>{QStringList{head(apply)} + renamed(1, 3) + QStringList{END},
+                              QStringList{head(u"undo"_s, u"ROOT"_s, 0), u"{\"undo\":3}"_s,
+                                          u"{\"undo\":3,\"ok\":false,\"error\":\"taken\"}"_s,
+                                          u"{\"undo\":2}"_s, u"{\"undo\":2,\"ok\":true}"_s}}
+        << apply << qint64(2);
+    QTest::newRow("an undo is not undone itself")
+        << QList<QStringList>{QStringList{head(u"undo"_s, u"ROOT"_s, 7)} + reversed(1, 2) + QStringList{END}}
+        << QString() << qint64(0);
+    QTest::newRow("a journal of another format")
+        << QList<QStringList>{QStringList{head(apply).replace(u"\"journal\":1"_s, u"\"journal\":2"_s)} +
+                              renamed(1, 1) + QStringList{END}}
+        << QString() << qint64(0);
+    QTest::newRow("a damaged line is skipped")
+        << QList<QStringList>{QStringList{head(apply)} + renamed(1, 1) +
+                              QStringList{u"{\"n\":2,\"do\":\"fo"_s} + renamed(3, 3) + QStringList{END}}
+        << apply << qint64(2);
+}
+
+// The query finds the run that undo would reverse, with the count its
+// question names.
+void UndoableRunTest::undoable_run()
+{
+    QFETCH(QList<QStringList>, journals);
+    QFETCH(QString, command);
+    QFETCH(qint64, changes);
+
+    QTemporaryDir root;
+    QTemporaryDir other;
+    QTemporaryDir journal;
+    const QString root_json = json_string(commands::journal_root(Path(root.path())).text());
+    const QString other_json = json_string(commands::journal_root(Path(other.path())).text());
+    QStringList names;
+    for (int i = 0; i < journals.size(); ++i)
+        names << journal_name(i, journals[i].first().section(u"\"command\":\""_s, 1).section(u'"', 0, 0));
+    for (int i = 0; i < journals.size(); ++i) {
+        QString text = journals[i].join(u'\n') + u'\n';
+        text.replace(u"ROOT"_s, root_json).replace(u"OTHER"_s, other_json);
+        for (int j = 0; j < names.size(); ++j)
+            text.replace(u"\"J%1\""_s.arg(j), json_string(names[j]));
+        QFile file(QDir(journal.path()).filePath(names[i]));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+    }
+
+    const std::optional<commands::UndoableRun> found = commands::undoable_run(root.path(), journal.path());
+    QCOMPARE(found.has_value(), !command.isEmpty());
+    QuestionRecorder prompter;
+    QStringList logged;
+    const commands::UndoResult result =
+        commands::run_undo(root.path(), prompter,
+                           engine::text_sink([&](const QString& line) { logged << line; }), journal.path());
+    if (!found) {
+        QCOMPARE(result, commands::UndoResult::NothingToUndo);
+        QVERIFY(prompter.asked.isEmpty());
+        return;
+    }
+    QCOMPARE(found->command, command);
+    QCOMPARE(found->changes, changes);
+    // Undo asks about the same run and count.
+    QCOMPARE(result, commands::UndoResult::Declined);
+    const QString question =
+        command == u"cleanup"
+            ? u"Undo last run: Undo the last Cleanup on %1? %2 items will be restored from the trash."_s
+            : u"Undo last run: Undo the last Apply on %1? %2 changes will be reversed."_s;
+    QCOMPARE(prompter.asked, QStringList{question.arg(root.path()).arg(changes)});
+}
+
+void UndoableRunTest::root_as_typed_data()
+{
+    QTest::addColumn<QString>("typed"); // <root> stands for the journaled root
+    QTest::addColumn<bool>("found");
+
+    QTest::newRow("as journaled") << u"<root>"_s << true;
+    QTest::newRow("white space around it") << u"  <root>\t"_s << true;
+    QTest::newRow("trailing separator and dot") << u"<root>/./"_s << true;
+    QTest::newRow("through its subfolder and ..") << u"<root>/Oak/.."_s << true;
+    QTest::newRow("its subfolder") << u"<root>/Oak"_s << false;
+    QTest::newRow("a file") << u"<root>/notes.txt"_s << false;
+    QTest::newRow("nothing there") << u"<root>/missing"_s << false;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void UndoableRunTest::root_as_typed()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, found);
+    QTemporaryDir root;
+    QTemporaryDir journal;
+    tests::make_tree(root.path(), {u"Oak/oak_nrm.png"_s, u"notes.txt"_s});
+    // A real Apply writes the journal.
+    class Yes : public QuestionRecorder
+    {
+        bool ask_yes_no(const QString&, const QString&) override { return true; }
+    } yes;
+    commands::FormValues form;
+    form.root_dir = root.path();
+    form.category = u"Wood"_s;
+    form.subcategory = u"Oak"_s;
+    QVERIFY(commands::run_apply(
+        form, yes, [](const Path&) { return std::nullopt; }, engine::EventSink([](const engine::Event&) {}),
+        journal.path()));
+    QCOMPARE(tests::list_tree(root.path()),
+             (QStringList{u"Wood_Oak_01/"_s, u"Wood_Oak_01/Wood_Oak_01_normal.png"_s, u"notes.txt"_s}));
+    // The subfolder's old name, so "<root>/Oak" names a folder again.
+    tests::make_tree(root.path(), {u"Oak/"_s});
+
+    const QString text = typed.replace(u"<root>"_s, root.path());
+    const std::optional<commands::UndoableRun> run = commands::undoable_run(text, journal.path());
+    QCOMPARE(run.has_value(), found);
+    if (found) {
+        QCOMPARE(run->command, u"apply"_s);
+        QCOMPARE(run->changes, qint64(2));
+    }
+}
+
+QTEST_GUILESS_MAIN(UndoableRunTest)
+#include "test_undoable_run.moc"
