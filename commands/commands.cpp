@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "commands/journal.h"
+#include "commands/json_text.h"
 
 namespace commands {
 
