@@ -1,5 +1,6 @@
 // tessoran-cli: the window's Preview, Apply and Cleanup for scripts and asset
-// pipelines. Standard output receives exactly what the Log / Preview box would.
+// pipelines. Standard output receives exactly what the Log / Preview box would,
+// or with --json the same events as JSON Lines.
 
 #include "engine/fs/console.h"
 #include "engine/path.h"
@@ -13,6 +14,7 @@
 
 #include "commands/commands.h"
 #include "commands/explain.h"
+#include "commands/json_lines.h"
 
 namespace {
 
@@ -21,12 +23,12 @@ constexpr int EXIT_REFUSED = 2;
 
 const char USAGE[] =
     "Usage:\n"
-    "  tessoran-cli preview ROOT [NAMING OPTIONS] [--select NAME]...\n"
-    "  tessoran-cli apply   ROOT [NAMING OPTIONS] [--select NAME]... [--yes]\n"
-    "  tessoran-cli cleanup ROOT [--select NAME]... [--yes]\n"
-    "  tessoran-cli explain ROOT [--detection standard|extended] [--select NAME]...\n"
-    "  tessoran-cli undo    ROOT [--yes]\n"
-    "  tessoran-cli history [ROOT]\n"
+    "  tessoran-cli preview ROOT [NAMING OPTIONS] [--select NAME]... [--json]\n"
+    "  tessoran-cli apply   ROOT [NAMING OPTIONS] [--select NAME]... [--yes] [--json]\n"
+    "  tessoran-cli cleanup ROOT [--select NAME]... [--yes] [--json]\n"
+    "  tessoran-cli explain ROOT [--detection standard|extended] [--select NAME]... [--json]\n"
+    "  tessoran-cli undo    ROOT [--yes] [--json]\n"
+    "  tessoran-cli history [ROOT] [--json]\n"
     "\n"
     "preview  lists what Apply would rename; nothing on disk changes.\n"
     "apply    renames the variant folders of ROOT and the texture images inside them.\n"
@@ -51,6 +53,8 @@ const char USAGE[] =
     "Other options:\n"
     "  --select NAME             process only the subfolder ROOT/NAME (repeatable)\n"
     "  --yes                     answer Yes to the confirmation question\n"
+    "  --json                    write JSON Lines to standard output instead of the log text:\n"
+    "                            one object per event, then one with the counts and exit status\n"
     "  -h, --help                show this help\n"
     "\n"
     "Exit status: 0 done without errors; 1 an [ERROR] or [FATAL] line was written (explain:\n"
@@ -74,6 +78,7 @@ struct Options
     QStringList selected;
     bool select_given = false;
     bool yes = false;
+    bool json = false;
 };
 
 struct UsageError
@@ -95,6 +100,7 @@ struct OptionTable
     QCommandLineOption version{QStringLiteral("version")};
     QCommandLineOption select{QStringLiteral("select"), QString(), QStringLiteral("NAME")};
     QCommandLineOption yes{QStringLiteral("yes")};
+    QCommandLineOption json{QStringLiteral("json")};
     QCommandLineOption mode{QStringLiteral("mode"), QString(), QStringLiteral("MODE")};
     QCommandLineOption category{QStringLiteral("category"), QString(), QStringLiteral("TEXT")};
     QCommandLineOption subcategory{QStringLiteral("subcategory"), QString(), QStringLiteral("TEXT")};
@@ -126,7 +132,7 @@ struct OptionTable
 
     void add_to(QCommandLineParser& parser) const
     {
-        for (const QCommandLineOption* option : {&help, &version, &select, &yes, &detection})
+        for (const QCommandLineOption* option : {&help, &version, &select, &yes, &json, &detection})
             parser.addOption(*option);
         for (const QCommandLineOption* option : naming())
             parser.addOption(*option);
@@ -238,6 +244,7 @@ Options parse_arguments(const OptionTable& table, QCommandLineParser& parser)
     options.form.rename_files = !parser.isSet(table.no_files);
     options.selected = parser.values(table.select);
     options.select_given = parser.isSet(table.select);
+    options.json = parser.isSet(table.json);
     if (parser.isSet(table.yes)) {
         if (options.command == Command::Preview || options.command == Command::History)
             throw UsageError{
@@ -342,16 +349,23 @@ int main(int argc, char* argv[])
     }
 
     bool problems = false;
-    const commands::Logger write_line = [](const QString& line) {
-        QByteArray bytes = engine::encode_bytes(line);
+    auto write_bytes = [](QByteArray bytes) {
         bytes += '\n';
         std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
     };
-    const engine::EventSink sink = [&problems, &write_line](const engine::Event& event) {
+    const commands::Logger write_line = [&write_bytes](const QString& line) {
+        write_bytes(engine::encode_bytes(line));
+    };
+    commands::OutcomeCounts counts;
+    const engine::EventSink sink = [&](const engine::Event& event) {
         if (engine::is_error(event.kind))
             problems = true;
-        if (const std::optional<QString> line = engine::render_line(event))
+        if (options.json) {
+            counts.add(event.kind);
+            write_bytes(commands::event_json(event));
+        } else if (const std::optional<QString> line = engine::render_line(event)) {
             write_line(*line);
+        }
     };
 
     // --select ticks rows of the checklist: the query keeps the ticked rows
@@ -371,6 +385,7 @@ int main(int argc, char* argv[])
 #endif
     TerminalPrompter prompter(options.yes);
     bool ran = false;
+    QList<std::pair<const char*, qint64>> summary_counts;
     switch (options.command) {
     case Command::Preview:
         ran = commands::run_renamer(options.form, false, prompter, selection, sink);
@@ -384,24 +399,50 @@ int main(int argc, char* argv[])
         break;
     }
     case Command::Explain: {
-        const std::optional<commands::ExplainCounts> counts = commands::run_explain(
+        const commands::ExplainSink explain_sink = [&](const commands::ExplainEvent& event) {
+            if (options.json)
+                write_bytes(commands::explain_json(event));
+            else
+                write_line(commands::render_explain_line(event));
+        };
+        const std::optional<commands::ExplainCounts> found = commands::run_explain(
             options.form.root_dir,
             options.form.extended_detection ? engine::Detection::Extended : engine::Detection::Standard,
-            prompter, selection, write_line);
-        ran = counts.has_value();
-        problems = counts && counts->warnings > 0;
+            prompter, selection, explain_sink);
+        ran = found.has_value();
+        problems = found && found->warnings > 0;
+        const commands::ExplainCounts c = found.value_or(commands::ExplainCounts());
+        summary_counts = {{"folders", c.folders},
+                          {"images", c.images},
+                          {"typed", c.typed},
+                          {"untyped", c.images - c.typed},
+                          {"warnings", c.warnings}};
         break;
     }
     case Command::Undo:
         ran = commands::run_undo(options.form.root_dir, prompter, sink, journal) == commands::UndoResult::Ran;
         break;
-    case Command::History:
-        commands::run_history(options.form.root_dir, sink);
+    case Command::History: {
+        qint64 runs = 0;
+        commands::HistorySink entries;
+        if (options.json) {
+            entries = [&](const commands::HistoryEntry& entry, const engine::Event& event) {
+                ++runs;
+                write_bytes(commands::history_json(entry, event));
+            };
+        }
+        commands::run_history(options.form.root_dir, sink, std::nullopt, entries);
+        summary_counts = {{"runs", runs}};
         ran = true;
         break;
     }
+    }
+    const int status = !ran || prompter.box_shown() ? EXIT_REFUSED : problems ? EXIT_PROBLEMS : 0;
+    if (options.json) {
+        if (summary_counts.isEmpty())
+            summary_counts = counts.members();
+        write_bytes(commands::summary_json(parser.positionalArguments().first(), status, summary_counts));
+    }
     std::fflush(stdout);
-    if (!ran || prompter.box_shown())
-        return EXIT_REFUSED;
-    return problems ? EXIT_PROBLEMS : 0;
+    return status;
 }

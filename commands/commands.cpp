@@ -1,6 +1,7 @@
 #include "commands/commands.h"
 
 #include "commands/journal.h"
+#include "commands/json_text.h"
 #include "engine/base_names.h"
 #include "engine/fs/folder.h"
 #include "engine/map_types.h"

@@ -8,6 +8,7 @@
 #include "engine/path.h"
 #include "engine/rename_pass.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -183,10 +184,27 @@ struct UndoableRun
 std::optional<UndoableRun> undoable_run(const QString& root_text,
                                         const JournalDirectory& journal = std::nullopt);
 
+// One journaled run, as history lists it.
+struct HistoryEntry
+{
+    QString journal; // the journal's file name
+    QString command; // "apply", "cleanup" or "undo"
+    Path root;
+    QDateTime started;
+    qint64 changes = 0;  // made, or for an undo reversed
+    bool undone = false; // an undo of this run reached its end
+    QString status;      // what the line adds in parentheses, or empty
+    QString undoes;      // an undo: the journal of the run it reverses
+};
+
+using HistorySink = std::function<void(const HistoryEntry& entry, const engine::Event& event)>;
+
 // The journaled runs, newest first, on `root_text` only when it is not empty:
-// one HistoryEntry event each.
+// one HistoryEntry event each, to `entries` with the run's facts when given,
+// else to `sink`; other lines go to `sink`.
 void run_history(const QString& root_text,
                  const EventSink& sink,
-                 const JournalDirectory& journal = std::nullopt);
+                 const JournalDirectory& journal = std::nullopt,
+                 const HistorySink& entries = {});
 
 } // namespace commands

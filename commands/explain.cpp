@@ -70,11 +70,47 @@ QString describe_decision(const engine::MapTypeDecision& d)
     return text + u')';
 }
 
+std::optional<engine::Event> as_run_event(const ExplainEvent& e)
+{
+    engine::Event event;
+    switch (e.kind) {
+    case ExplainEvent::Kind::Text:
+        event.kind = engine::EventKind::Text;
+        break;
+    case ExplainEvent::Kind::Unlistable:
+        event.kind = e.is_root ? engine::EventKind::SubfoldersUnlistable : engine::EventKind::FilesUnlistable;
+        event.folder = e.folder;
+        break;
+    case ExplainEvent::Kind::Folder:
+    case ExplainEvent::Kind::Image:
+    case ExplainEvent::Kind::Warning:
+        return std::nullopt;
+    }
+    event.text = e.text;
+    return event;
+}
+
+QString render_explain_line(const ExplainEvent& e)
+{
+    switch (e.kind) {
+    case ExplainEvent::Kind::Folder:
+        return QStringLiteral("[FOLDER] ") + quoted(e.folder.name());
+    case ExplainEvent::Kind::Image:
+        return quoted(e.file) + QStringLiteral(" -> ") + describe_decision(e.decision);
+    case ExplainEvent::Kind::Warning:
+        return QStringLiteral("[WARNING] ") + engine::warning_text(e.warning);
+    case ExplainEvent::Kind::Text:
+    case ExplainEvent::Kind::Unlistable:
+        break;
+    }
+    return engine::render_line(*as_run_event(e)).value_or(QString());
+}
+
 std::optional<ExplainCounts> run_explain(const QString& root_text,
                                          engine::Detection detection,
                                          Prompter& prompter,
                                          const SelectionQuery& selection,
-                                         const Logger& logger)
+                                         const ExplainSink& sink)
 {
     const std::optional<Path> root = checked_root(root_text, prompter);
     if (!root)
@@ -86,14 +122,26 @@ std::optional<ExplainCounts> run_explain(const QString& root_text,
     }
 
     ExplainCounts counts;
-    logger(QStringLiteral("=== EXPLAIN MAP TYPES ==="));
-    logger(QStringLiteral("Root folder: ") + root->text());
-    logger(QStringLiteral("Detection: ") + engine::detection_text(detection));
+    ExplainEvent event;
+    auto line = [&sink, &event](const QString& text) {
+        event.kind = ExplainEvent::Kind::Text;
+        event.text = text;
+        sink(event);
+    };
+    auto unlistable = [&sink, &event](const Path& folder, bool is_root, const QString& error) {
+        event.kind = ExplainEvent::Kind::Unlistable;
+        event.folder = folder;
+        event.is_root = is_root;
+        event.text = error;
+        sink(event);
+    };
+    line(QStringLiteral("=== EXPLAIN MAP TYPES ==="));
+    line(QStringLiteral("Root folder: ") + root->text());
+    line(QStringLiteral("Detection: ") + engine::detection_text(detection));
 
     engine::Listing subfolders = engine::list_subfolders(*root);
     if (subfolders.error) {
-        logger(QStringLiteral("[ERROR] Cannot list subfolders in '") + root->text() + QStringLiteral("': ") +
-               *subfolders.error);
+        unlistable(*root, true, *subfolders.error);
         ++counts.warnings;
         return counts;
     }
@@ -103,12 +151,14 @@ std::optional<ExplainCounts> run_explain(const QString& root_text,
         if (selected && !selected_set.contains(variant.path))
             continue;
         ++counts.folders;
-        logger(QString());
-        logger(QStringLiteral("[FOLDER] ") + quoted(variant.path.name()));
+        line(QString());
+        event.kind = ExplainEvent::Kind::Folder;
+        event.folder = variant.path;
+        event.text.clear();
+        sink(event);
         const engine::OpenFolder folder(variant.path);
         if (folder.error()) {
-            logger(QStringLiteral("[ERROR] Cannot list files in '") + variant.path.text() +
-                   QStringLiteral("': ") + *folder.error());
+            unlistable(variant.path, false, *folder.error());
             ++counts.warnings;
             continue;
         }
@@ -122,26 +172,43 @@ std::optional<ExplainCounts> run_explain(const QString& root_text,
             stems << entry.name.left(entry.name.size() - suffix.size());
         }
         const engine::MapTypeDetector detector(detection, stems);
+        event.kind = ExplainEvent::Kind::Image;
         for (qsizetype i = 0; i < names.size(); ++i) {
-            const engine::MapTypeDecision decision = detector.explain(stems.at(i));
+            event.file = names.at(i);
+            event.decision = detector.explain(stems.at(i));
             ++counts.images;
-            if (decision.type)
+            if (event.decision.type)
                 ++counts.typed;
-            logger(quoted(names.at(i)) + QStringLiteral(" -> ") + describe_decision(decision));
+            sink(event);
         }
+        event.file.clear();
+        event.decision = {};
+        event.kind = ExplainEvent::Kind::Warning;
         for (const engine::FolderWarning& warning :
              engine::folder_warnings(names, variant.path.name(), detection)) {
-            logger(QStringLiteral("[WARNING] ") + engine::warning_text(warning));
+            event.warning = warning;
+            sink(event);
             ++counts.warnings;
         }
+        event.warning = {};
     }
 
-    logger(QString());
-    logger(QStringLiteral("Explained ") + QString::number(counts.images) + QStringLiteral(" image(s) in ") +
-           QString::number(counts.folders) + QStringLiteral(" folder(s): ") + QString::number(counts.typed) +
-           QStringLiteral(" with a map type, ") + QString::number(counts.images - counts.typed) +
-           QStringLiteral(" without; ") + QString::number(counts.warnings) + QStringLiteral(" warning(s)."));
+    line(QString());
+    line(QStringLiteral("Explained ") + QString::number(counts.images) + QStringLiteral(" image(s) in ") +
+         QString::number(counts.folders) + QStringLiteral(" folder(s): ") + QString::number(counts.typed) +
+         QStringLiteral(" with a map type, ") + QString::number(counts.images - counts.typed) +
+         QStringLiteral(" without; ") + QString::number(counts.warnings) + QStringLiteral(" warning(s)."));
     return counts;
+}
+
+std::optional<ExplainCounts> run_explain(const QString& root_text,
+                                         engine::Detection detection,
+                                         Prompter& prompter,
+                                         const SelectionQuery& selection,
+                                         const Logger& logger)
+{
+    return run_explain(root_text, detection, prompter, selection,
+                       [&logger](const ExplainEvent& event) { logger(render_explain_line(event)); });
 }
 
 } // namespace commands

@@ -18,11 +18,45 @@ struct ExplainCounts
     qint64 warnings = 0;
 };
 
+// One finding of explain; each is one line of its text.
+struct ExplainEvent
+{
+    enum class Kind
+    {
+        Text,       // a header, blank or closing line: `text`
+        Folder,     // a variant `folder` begins
+        Image,      // the image `file` of `folder` and its `decision`
+        Warning,    // a `warning` on `folder`
+        Unlistable, // `folder` (the root or a variant folder) cannot be listed: `text`
+    };
+    Kind kind = Kind::Text;
+    Path folder;
+    QString file;
+    engine::MapTypeDecision decision;
+    engine::FolderWarning warning{};
+    QString text;
+    bool is_root = false; // Unlistable: `folder` is the root
+};
+
+using ExplainSink = std::function<void(const ExplainEvent& event)>;
+
+// The text line of a finding.
+QString render_explain_line(const ExplainEvent& event);
+
+// A plain line or a folder that cannot be listed as the run event whose line
+// it is; nothing for the other findings.
+std::optional<engine::Event> as_run_event(const ExplainEvent& event);
+
 // For every image of the selected variant folders of the root: its map type
 // and the word that decided it, or why it has none; then, per folder, the
 // warnings (two images taking one new name, a type decided by an earlier
-// word, no base colour or normal map). Lines go to `logger`; a failed check of
-// the root shows its box and gives nothing.
+// word, no base colour or normal map). Findings go to `sink`, lines to
+// `logger`; a failed check of the root shows its box and gives nothing.
+std::optional<ExplainCounts> run_explain(const QString& root_text,
+                                         engine::Detection detection,
+                                         Prompter& prompter,
+                                         const SelectionQuery& selection,
+                                         const ExplainSink& sink);
 std::optional<ExplainCounts> run_explain(const QString& root_text,
                                          engine::Detection detection,
                                          Prompter& prompter,

@@ -1,5 +1,6 @@
 #include "commands/journal.h"
 
+#include "commands/json_text.h"
 #include "engine/fs/folder.h"
 #include "state/state_files.h"
 
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -112,11 +112,6 @@ QString now_text()
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 }
 
-void append_ascii(QByteArray& out, const char* text)
-{
-    out.append(text, qsizetype(std::strlen(text)));
-}
-
 const char* kind_name(bool is_folder)
 {
     return is_folder ? "folder" : "file";
@@ -137,59 +132,6 @@ Path journal_root(const Path& root)
         return root;
     std::filesystem::path canonical = std::filesystem::weakly_canonical(absolute, error);
     return Path::from_native(error ? absolute.lexically_normal() : canonical);
-}
-
-bool has_raw_bytes(const QString& text)
-{
-    const qsizetype n = text.size();
-    const QChar* units = text.constData();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = units[i].unicode();
-        if (u < 0xD800 || u > 0xDFFF)
-            continue;
-        if (QChar::isHighSurrogate(u) && i + 1 < n && units[i + 1].isLowSurrogate()) {
-            ++i;
-            continue;
-        }
-        return true;
-    }
-    return false;
-}
-
-void append_json_string(QByteArray& out, const QString& text)
-{
-    static const char hex[] = "0123456789abcdef";
-    out += '"';
-    const QByteArray utf8 = engine::is_ascii(text) ? engine::encode_bytes(text) : text.toUtf8();
-    for (const char c : utf8) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u == '"' || u == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            append_ascii(out, "\\u00");
-            out += hex[u >> 4];
-            out += hex[u & 15];
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-}
-
-void append_json_name(QByteArray& out, const char* key, const QString& text)
-{
-    out += '"';
-    append_ascii(out, key);
-    append_ascii(out, "\":");
-    append_json_string(out, text);
-    if (!engine::is_ascii(text) && has_raw_bytes(text)) {
-        append_ascii(out, ",\"");
-        append_ascii(out, key);
-        append_ascii(out, "_b64\":\"");
-        out += engine::encode_bytes(text).toBase64();
-        out += '"';
-    }
 }
 
 // --- writing ----------------------------------------------------------------

@@ -51,16 +51,6 @@ QString journal_directory();
 // run and its undo agree however the root was typed.
 Path journal_root(const Path& root);
 
-// Appends `"key":"text"` to `out`, and `"key_b64":"…"` with the exact bytes
-// when `text` holds bytes that are not valid UTF-8.
-void append_json_name(QByteArray& out, const char* key, const QString& text);
-// Appends `text` as a JSON string: UTF-8, with every byte that is not valid
-// UTF-8 shown as U+FFFD.
-void append_json_string(QByteArray& out, const QString& text);
-// True when `text` holds bytes that are not valid UTF-8 (lone surrogates
-// U+DC80..U+DCFF, engine/native_name.h).
-bool has_raw_bytes(const QString& text);
-
 // Writes one run's journal. Every intent goes out with one write call on a
 // file opened for appending before its change is made, so whatever was
 // written survives the process being killed; the outcome of a rename goes out

@@ -513,7 +513,10 @@ run_undo(const QString& root_text, Prompter& prompter, const EventSink& sink, co
     return UndoResult::Ran;
 }
 
-void run_history(const QString& root_text, const EventSink& sink, const JournalDirectory& journal)
+void run_history(const QString& root_text,
+                 const EventSink& sink,
+                 const JournalDirectory& journal,
+                 const HistorySink& entries)
 {
     const std::vector<JournalRun> runs = read_journals(journal_source(journal));
     const QString text = root_text.trimmed();
@@ -522,24 +525,32 @@ void run_history(const QString& root_text, const EventSink& sink, const JournalD
     for (const JournalRun& run : runs) {
         if (key && run.root != *key)
             continue;
-        QString status;
+        HistoryEntry entry;
         if (run.command == u"undo") {
             for (const JournalRun& other : runs) {
                 if (other.file_name == run.undoes)
-                    status = u"undoes the %1 of %2"_s.arg(command_label(other.command), when(other.started));
+                    entry.status =
+                        u"undoes the %1 of %2"_s.arg(command_label(other.command), when(other.started));
             }
             if (!run.ended)
-                status += status.isEmpty() ? u"interrupted"_s : u", interrupted"_s;
+                entry.status += entry.status.isEmpty() ? u"interrupted"_s : u", interrupted"_s;
         } else {
             const UndoState state = undo_state(runs, run);
-            status = state.completed ? u"undone"_s : state.started ? u"undo interrupted"_s : QString();
+            entry.undone = state.completed;
+            entry.status = state.completed ? u"undone"_s : state.started ? u"undo interrupted"_s : QString();
             if (!run.ended)
-                status = status.isEmpty() ? u"run interrupted"_s : u"run interrupted, "_s + status;
+                entry.status =
+                    entry.status.isEmpty() ? u"run interrupted"_s : u"run interrupted, "_s + entry.status;
         }
-        const qint64 changes = run.command == u"undo"
-                                   ? qint64(std::count_if(run.reversals.cbegin(), run.reversals.cend(),
-                                                          [](Outcome o) { return o == Outcome::Done; }))
-                                   : made_count(run);
+        entry.journal = run.file_name;
+        entry.command = run.command;
+        entry.root = run.root;
+        entry.started = run.started;
+        entry.undoes = run.undoes;
+        entry.changes = run.command == u"undo"
+                            ? qint64(std::count_if(run.reversals.cbegin(), run.reversals.cend(),
+                                                   [](Outcome o) { return o == Outcome::Done; }))
+                            : made_count(run);
         Event event;
         event.kind = EventKind::HistoryEntry;
         event.folder = run.root;
@@ -547,9 +558,12 @@ void run_history(const QString& root_text, const EventSink& sink, const JournalD
         event.new_name = run.file_name;
         event.text = u"%1  %2  '%3'  %4 change(s)"_s
                          .arg(when(run.started), command_label(run.command).leftJustified(7), run.root.text())
-                         .arg(changes) +
-                     (status.isEmpty() ? QString() : u"  ("_s + status + u')');
-        sink(event);
+                         .arg(entry.changes) +
+                     (entry.status.isEmpty() ? QString() : u"  ("_s + entry.status + u')');
+        if (entries)
+            entries(entry, event);
+        else
+            sink(event);
         ++shown;
     }
     if (shown == 0)

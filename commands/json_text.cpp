@@ -1,0 +1,156 @@
+#include "commands/json_text.h"
+
+#include "engine/native_name.h"
+
+#include <cstring>
+
+namespace commands {
+
+void append_ascii(QByteArray& out, const char* text)
+{
+    out.append(text, qsizetype(std::strlen(text)));
+}
+
+namespace {
+
+// The index of the first lone surrogate at or after `from`, or -1 when there
+// is none: such units stand for bytes that are not valid UTF-8.
+qsizetype next_raw_byte(const QString& text, qsizetype from)
+{
+    const qsizetype n = text.size();
+    const QChar* units = text.constData();
+    for (qsizetype i = from; i < n; ++i) {
+        const char16_t u = units[i].unicode();
+        if (u < 0xD800 || u > 0xDFFF)
+            continue;
+        if (QChar::isHighSurrogate(u) && i + 1 < n && units[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool has_raw_bytes(const QString& text)
+{
+    return next_raw_byte(text, 0) >= 0;
+}
+
+void append_json_string(QByteArray& out, const QString& text)
+{
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    QByteArray utf8;
+    if (engine::is_ascii(text)) {
+        utf8 = engine::encode_bytes(text);
+    } else {
+        // QString::toUtf8 would turn each raw byte into '?'.
+        QString valid = text;
+        for (qsizetype i = next_raw_byte(valid, 0); i >= 0; i = next_raw_byte(valid, i + 1))
+            valid[i] = QChar::ReplacementCharacter;
+        utf8 = valid.toUtf8();
+    }
+    // Runs of bytes that need no escape go out in one append.
+    const char* run = utf8.constData();
+    const char* const end = run + utf8.size();
+    for (const char* p = run; p != end; ++p) {
+        const auto u = static_cast<unsigned char>(*p);
+        if (u >= 0x20 && u != '"' && u != '\\')
+            continue;
+        out.append(run, p - run);
+        run = p + 1;
+        if (u == '"' || u == '\\') {
+            out += '\\';
+            out += char(u);
+        } else if (u == '\n') {
+            append_ascii(out, "\\n");
+        } else if (u == '\t') {
+            append_ascii(out, "\\t");
+        } else {
+            append_ascii(out, "\\u00");
+            out += hex[u >> 4];
+            out += hex[u & 15];
+        }
+    }
+    out.append(run, end - run);
+    out += '"';
+}
+
+void append_json_name(QByteArray& out, const char* key, const QString& text)
+{
+    out += '"';
+    append_ascii(out, key);
+    append_ascii(out, "\":");
+    append_json_string(out, text);
+    if (!engine::is_ascii(text) && has_raw_bytes(text)) {
+        append_ascii(out, ",\"");
+        append_ascii(out, key);
+        append_ascii(out, "_b64\":\"");
+        out += engine::encode_bytes(text).toBase64();
+        out += '"';
+    }
+}
+
+void JsonObject::key(const char* key)
+{
+    if (m_text.size() > 1)
+        m_text += ',';
+    m_text += '"';
+    append_ascii(m_text, key);
+    append_ascii(m_text, "\":");
+}
+
+JsonObject& JsonObject::add_int(const char* key, qint64 value)
+{
+    this->key(key);
+    m_text += QByteArray::number(value);
+    return *this;
+}
+
+JsonObject& JsonObject::add_bool(const char* key, bool value)
+{
+    this->key(key);
+    append_ascii(m_text, value ? "true" : "false");
+    return *this;
+}
+
+JsonObject& JsonObject::add_null(const char* key)
+{
+    this->key(key);
+    append_ascii(m_text, "null");
+    return *this;
+}
+
+JsonObject& JsonObject::add_ascii(const char* key, const char* word)
+{
+    this->key(key);
+    m_text += '"';
+    append_ascii(m_text, word);
+    m_text += '"';
+    return *this;
+}
+
+JsonObject& JsonObject::add_text(const char* key, const QString& text)
+{
+    if (m_text.size() > 1)
+        m_text += ',';
+    append_json_name(m_text, key, text);
+    return *this;
+}
+
+JsonObject& JsonObject::add_text_or_null(const char* key, const QString& text)
+{
+    return text.isEmpty() ? add_null(key) : add_text(key, text);
+}
+
+JsonObject& JsonObject::add_json(const char* key, const QByteArray& json)
+{
+    this->key(key);
+    m_text += json;
+    return *this;
+}
+
+} // namespace commands
