@@ -1,6 +1,7 @@
 #include "app/theme.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -8,9 +9,53 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
+#include <optional>
+
 namespace theme {
 
 namespace {
+
+// The first of `families` that is installed: the face the toolkit would pick
+// through the substitutions that apply_dark_theme sets. Asking for it by name
+// spares the toolkit its search for a missing first family (a font
+// configuration sort of every installed face, once per family and style)
+// before it turns to the substitutes. With none of them installed the first
+// name stays, and that search picks a similar face as before.
+QString installed_family(const QStringList& families)
+{
+    for (const QString& family : families) {
+        // The font database knows a family by its name in any letter case.
+        if (!QFontDatabase::styles(family).isEmpty()) {
+            return family;
+        }
+    }
+    return families.first();
+}
+
+// Looked up once: the installed faces do not change while the program runs.
+// Without an application there is no font database to ask yet.
+QString resolved_family(const QStringList& families, std::optional<QString>& cache)
+{
+    if (!cache) {
+        if (QGuiApplication::instance() == nullptr) {
+            return families.first();
+        }
+        cache = installed_family(families);
+    }
+    return *cache;
+}
+
+QString sans_family()
+{
+    static std::optional<QString> cache;
+    return resolved_family(sans_families(), cache);
+}
+
+QString mono_family()
+{
+    static std::optional<QString> cache;
+    return resolved_family(mono_families(), cache);
+}
 
 QFont make_font(const QString& family, int pixel_size, bool bold = false)
 {
@@ -113,29 +158,42 @@ private:
 
 } // namespace
 
+QStringList sans_families()
+{
+    return {QStringLiteral("Segoe UI"),  QStringLiteral("Noto Sans"),   QStringLiteral("Ubuntu"),
+            QStringLiteral("Cantarell"), QStringLiteral("DejaVu Sans"), QStringLiteral("Helvetica Neue"),
+            QStringLiteral("Arial")};
+}
+
+QStringList mono_families()
+{
+    return {QStringLiteral("Consolas"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"),
+            QStringLiteral("Menlo"),    QStringLiteral("Monaco"),           QStringLiteral("Courier New")};
+}
+
 QFont base_font()
 {
-    return make_font(QStringLiteral("Segoe UI"), 14);
+    return make_font(sans_family(), 14);
 }
 
 QFont small_font()
 {
-    return make_font(QStringLiteral("Segoe UI"), 11);
+    return make_font(sans_family(), 11);
 }
 
 QFont header_font()
 {
-    return make_font(QStringLiteral("Segoe UI"), 14, true);
+    return make_font(sans_family(), 14, true);
 }
 
 QFont title_font()
 {
-    return make_font(QStringLiteral("Segoe UI"), 15, true);
+    return make_font(sans_family(), 15, true);
 }
 
 QFont log_font()
 {
-    QFont font = make_font(QStringLiteral("Consolas"), 13);
+    QFont font = make_font(mono_family(), 13);
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     return font;
@@ -145,14 +203,8 @@ void apply_dark_theme(QApplication& app)
 {
     // Where Segoe UI or Consolas is missing, prefer the common faces of the
     // same kind before the generic fall-back.
-    QFont::insertSubstitutions(QStringLiteral("Segoe UI"),
-                               {QStringLiteral("Noto Sans"), QStringLiteral("Ubuntu"),
-                                QStringLiteral("Cantarell"), QStringLiteral("DejaVu Sans"),
-                                QStringLiteral("Helvetica Neue"), QStringLiteral("Arial")});
-    QFont::insertSubstitutions(QStringLiteral("Consolas"),
-                               {QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"),
-                                QStringLiteral("Menlo"), QStringLiteral("Monaco"),
-                                QStringLiteral("Courier New")});
+    QFont::insertSubstitutions(sans_families().first(), sans_families().mid(1));
+    QFont::insertSubstitutions(mono_families().first(), mono_families().mid(1));
 
     app.setStyle(new DarkStyle);
 

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 class QApplication;
 
@@ -22,8 +23,15 @@ inline const QColor accent_text{0x05, 0x0A, 0x0F};
 inline const QColor secondary{0x30, 0x36, 0x3D};
 } // namespace colors
 
-// Font sizes are pixels; a missing family falls back through the platform's
-// font substitution to a similar face.
+// The window's two font families, each followed by the installed faces that
+// stand in for it where it is missing, in order of preference: "Segoe UI" for
+// text, "Consolas" for the log.
+QStringList sans_families();
+QStringList mono_families();
+
+// Font sizes are pixels. Each font asks for the first installed family of its
+// list; where none is installed, for the first name, and the platform's font
+// substitution picks a similar face.
 QFont base_font();   // Segoe UI 14
 QFont small_font();  // Segoe UI 11
 QFont header_font(); // Segoe UI 14 bold

@@ -2,6 +2,7 @@
 #include "app/tessoran_app.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <QImageReader>
 #include <QOperatingSystemVersion>
@@ -14,6 +15,18 @@ namespace {
 QImage load_image(const QString& path)
 {
     QImageReader reader(path);
+    // Left to find the format itself, the reader loads every image format
+    // plugin to ask whether it knows the content (and the libraries those
+    // plugins use), which costs the window's start more than decoding the
+    // icon. A file that begins as every PNG file does goes straight to the
+    // built-in PNG reader, the one that reads it in the end either way; any
+    // other file is still recognised by its content.
+    static constexpr char png_signature[] = "\x89PNG\r\n\x1a\n";
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && file.peek(8) == QByteArrayView(png_signature, 8)) {
+        reader.setFormat("png");
+        reader.setAutoDetectImageFormat(false);
+    }
     reader.setAutoTransform(true);
     return reader.read();
 }

@@ -273,23 +273,34 @@ void window_ui(const Options& o)
     std::printf("    Select None      %7.1f ms\n", median(none) * 1e3);
     std::printf("    Select All       %7.1f ms\n", median(all) * 1e3);
 
-    std::vector<double> bare;
-    std::vector<double> app;
+    // The three programs take turns, each run starting with the next one.
+    struct Yardstick
+    {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<double> seconds;
+    };
+    std::vector<Yardstick> kinds = {{"bare Qt window", {BARE, "startup"}, {}},
+                                    {"bare, one label", {BARE, "label"}, {}},
+                                    {"main window", {STARTUP, "startup"}, {}}};
     for (unsigned r = 0; r < o.startup_runs + 1; ++r) {
-        for (int k = 0; k < 2; ++k) {
-            const bool main_window = (k + int(r)) % 2 == 0;
-            const std::vector<std::string> args = {main_window ? STARTUP : BARE, "startup"};
-            const ChildResult res = run_child(args, true);
-            check(res, args, {0});
+        for (std::size_t k = 0; k < kinds.size(); ++k) {
+            Yardstick& kind = kinds[(k + r) % kinds.size()];
+            const ChildResult res = run_child(kind.args, true);
+            check(res, kind.args, {0});
             const double frame_at = parse_report(res.output)["first_frame_monotonic"];
             if (r > 0)
-                (main_window ? app : bare).push_back(frame_at - res.started_at);
+                kind.seconds.push_back(frame_at - res.started_at);
         }
     }
+    const double bare = median(kinds[0].seconds);
+    const double label = median(kinds[1].seconds);
+    const double app = median(kinds[2].seconds);
     std::printf("\nstart-up, process start to first shown frame (offscreen), median of %u\n", o.startup_runs);
-    std::printf("    bare Qt window   %7.1f ms\n", median(bare) * 1e3);
-    std::printf("    main window      %7.1f ms   %.2f x bare\n", median(app) * 1e3,
-                median(app) / median(bare));
+    std::printf("    bare Qt window   %7.1f ms\n", bare * 1e3);
+    std::printf("    bare, one label  %7.1f ms   %.2f x bare\n", label * 1e3, label / bare);
+    std::printf("    main window      %7.1f ms   %.2f x bare   %.2f x bare with one label\n", app * 1e3,
+                app / bare, app / label);
 }
 
 } // namespace

@@ -15,7 +15,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Creates `entry` below `root`. "name.png:30" is a 30-pixel PNG image,
-// "name.ico:ico" the program's own icon file, "name:broken" a file that is no
+// "name.ico:ico" the program's own icon file, "name.png:bmp30" a 30-pixel BMP
+// image under that name, "name:broken" a file that is no
 // image, and a name ending in '/' a folder.
 void make_entry(const QString& root, const QString& entry)
 {
@@ -34,10 +35,11 @@ void make_entry(const QString& root, const QString& entry)
         if (file.open(QIODevice::WriteOnly))
             file.write("not an image");
     } else {
-        const int size = kind.toInt();
+        const bool bmp = kind.startsWith(u"bmp"_s);
+        const int size = (bmp ? kind.mid(3) : kind).toInt();
         QImage image(size, size, QImage::Format_ARGB32);
         image.fill(Qt::cyan);
-        image.save(path, "PNG");
+        image.save(path, bmp ? "BMP" : "PNG");
     }
 }
 
@@ -94,6 +96,8 @@ void WindowIconTest::apply_window_icon_data()
         << QStringList{u"res/logo.png/"_s, u"main/logo.png:24"_s} << 24;
     QTest::newRow("any png when logo.png is missing") << QStringList{u"main/brand.png:20"_s} << 20;
     QTest::newRow("unreadable png only") << QStringList{u"res/logo.png:broken"_s} << 0;
+    QTest::newRow("logo.png holding another format is read by its content")
+        << QStringList{u"exe/logo.png:bmp22"_s} << 22;
 #if defined(Q_OS_WIN)
     QTest::newRow("only logo.ico sets no photo") << QStringList{u"exe/logo.ico:ico"_s} << 0;
 #else
