@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <filesystem>
 #include <system_error>
 
@@ -110,6 +111,13 @@ void close_at_end(int fd)
 QString now_text()
 {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
+
+void append_number(QByteArray& out, qint64 number)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out.append(digits, qsizetype(end - digits));
 }
 
 const char* kind_name(bool is_folder)
@@ -216,21 +224,28 @@ std::optional<QString> JournalWriter::write_line(QByteArray& line)
         return write_all(m_fd, line.constData(), line.size());
     m_pending += line;
     const auto failed = write_all(m_fd, m_pending.constData(), m_pending.size());
-    m_pending.clear();
+    m_pending.resize(0); // keeps its capacity for the next outcomes
     return failed;
 }
 
 void JournalWriter::append_place(QByteArray& line, const Path& folder)
 {
-    if (folder.text() == m_root.text() || folder == m_root || folder.parent() == folder)
-        return;
-    line += ',';
-    append_json_name(line, "in", folder.name());
+    // A pass names the same folder for all the changes in it: its "in" is
+    // made once.
+    if (folder.text() != m_place_folder) {
+        m_place.clear();
+        if (!(folder.text() == m_root.text() || folder == m_root || folder.parent() == folder)) {
+            m_place += ',';
+            append_json_name(m_place, "in", folder.name());
+        }
+        m_place_folder = folder.text();
+    }
+    line += m_place;
 }
 
 namespace {
-// The number of the change a thread is making, from its intent to its outcome:
-// a pass makes one change at a time on each thread.
+// The number of the next change whose outcome a thread reports: a thread
+// makes the changes it announced one after another, in their order.
 thread_local qint64 t_current_change = 0;
 } // namespace
 
@@ -245,28 +260,37 @@ std::optional<QString> JournalWriter::write_intent(QByteArray& line, qint64 n)
     return std::nullopt;
 }
 
-std::optional<QString> JournalWriter::before_change(const engine::Event& intent)
+std::optional<QString> JournalWriter::before_changes(std::span<const engine::Event> intents)
 {
-    const bool is_folder = intent.kind == engine::EventKind::FolderRenaming;
-    QByteArray line;
-    line.reserve(64 + 3 * (intent.name.size() + intent.new_name.size()));
+    QByteArray lines;
+    lines.reserve(qsizetype(intents.size()) * 96);
     QMutexLocker lock(&m_mutex);
     if (m_failure)
         return m_failure;
-    const qint64 n = m_next++;
-    append_ascii(line, "{\"n\":");
-    line += QByteArray::number(n);
-    append_ascii(line, ",\"do\":\"");
-    append_ascii(line, kind_name(is_folder));
-    line += '"';
-    if (!is_folder)
-        append_place(line, intent.folder);
-    line += ',';
-    append_json_name(line, "old", intent.name);
-    line += ',';
-    append_json_name(line, "new", intent.new_name);
-    line += '}';
-    return write_intent(line, n);
+    const qint64 first = m_next;
+    for (const engine::Event& intent : intents) {
+        const bool is_folder = intent.kind == engine::EventKind::FolderRenaming;
+        append_ascii(lines, "{\"n\":");
+        append_number(lines, m_next++);
+        append_ascii(lines, ",\"do\":\"");
+        append_ascii(lines, kind_name(is_folder));
+        lines += '"';
+        if (!is_folder)
+            append_place(lines, intent.folder);
+        lines += ',';
+        append_json_name(lines, "old", intent.name);
+        lines += ',';
+        append_json_name(lines, "new", intent.new_name);
+        lines += "}\n";
+    }
+    lines.chop(1); // write_line ends the last line
+    if (auto failed = write_line(lines)) {
+        m_failure = failed;
+        return m_failure;
+    }
+    m_changes += qint64(intents.size());
+    t_current_change = first;
+    return std::nullopt;
 }
 
 void JournalWriter::after_change(const engine::Event& outcome)
@@ -275,22 +299,20 @@ void JournalWriter::after_change(const engine::Event& outcome)
         outcome.kind == engine::EventKind::FolderRenamed || outcome.kind == engine::EventKind::FileRenamed;
     if (!ok)
         m_failed.fetch_add(1, std::memory_order_relaxed);
-    QByteArray line;
-    append_ascii(line, "{\"n\":");
-    line += QByteArray::number(t_current_change);
-    if (ok) {
-        append_ascii(line, ",\"ok\":true}");
-    } else {
-        append_ascii(line, ",\"ok\":false,\"error\":");
-        append_json_string(line, outcome.text);
-        line += '}';
-    }
     // The outcome of a rename goes out in one write with the next line, which
-    // halves the writes of a pass. A run killed before that loses only this
-    // outcome: undo then looks at the disk to see whether the rename was made.
-    line += '\n';
+    // halves the writes of a pass. A run killed before that loses only the
+    // outcomes since: undo then looks at the disk to see whether each rename
+    // was made.
     QMutexLocker lock(&m_mutex);
-    m_pending += line;
+    append_ascii(m_pending, "{\"n\":");
+    append_number(m_pending, t_current_change++);
+    if (ok) {
+        append_ascii(m_pending, ",\"ok\":true}\n");
+    } else {
+        append_ascii(m_pending, ",\"ok\":false,\"error\":");
+        append_json_string(m_pending, outcome.text);
+        append_ascii(m_pending, "}\n");
+    }
 }
 
 std::optional<QString> JournalWriter::before_trash(const Path& item, bool is_folder)

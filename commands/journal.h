@@ -74,7 +74,7 @@ public:
     const QString& file_path() const { return m_path; }
 
     // The rename pass's hook (engine::ChangeJournal).
-    std::optional<QString> before_change(const engine::Event& intent) override;
+    std::optional<QString> before_changes(std::span<const engine::Event> intents) override;
     void after_change(const engine::Event& outcome) override;
 
     // Cleanup: before and after one item goes to the trash. `outcome` is the
@@ -97,14 +97,17 @@ private:
     // Writes the intent line of change `n` (the lock held); a failure refuses
     // this change and every later one.
     std::optional<QString> write_intent(QByteArray& line, qint64 n);
-    // "in" for an entry of `folder`: nothing for the root itself.
+    // "in" for an entry of `folder`: nothing for the root itself. The lock
+    // held.
     void append_place(QByteArray& line, const Path& folder);
 
     QString m_path;
     int m_fd;
     Path m_root;
     QMutex m_mutex;
-    QByteArray m_pending; // outcome lines that go out with the next line
+    QByteArray m_pending;   // outcome lines that go out with the next line
+    QString m_place_folder; // the folder of the last "in" made, and that "in"
+    QByteArray m_place;
     qint64 m_next = 1;
     qint64 m_changes = 0;
     std::atomic<qint64> m_failed = 0; // changes whose outcome was a failure
