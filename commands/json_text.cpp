@@ -2,6 +2,7 @@
 
 #include "engine/native_name.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace commands {
@@ -130,6 +131,32 @@ void append_json_name(QByteArray& out, const char* key, const QString& text)
         out += engine::encode_bytes(text).toBase64();
         out += '"';
     }
+}
+
+void append_json_name(std::string& out, std::string_view key, const QString& text)
+{
+    const qsizetype n = text.size();
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const std::size_t start = out.size();
+    out.resize(start + key.size() + std::size_t(n) + 5);
+    char* p = out.data() + start;
+    *p++ = '"';
+    p = std::copy(key.begin(), key.end(), p);
+    *p++ = '"';
+    *p++ = ':';
+    *p++ = '"';
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = units[i];
+        if (u >= 0x80 || u < 0x20 || u == u'"' || u == u'\\') {
+            out.resize(start);
+            QByteArray json;
+            append_json_name(json, QByteArray(key.data(), qsizetype(key.size())).constData(), text);
+            out.append(json.constData(), std::size_t(json.size()));
+            return;
+        }
+        *p++ = char(u);
+    }
+    *p = '"';
 }
 
 void JsonObject::key(const char* key)

@@ -111,16 +111,33 @@ FilePlan plan_files(const OpenFolder& open_folder, const QString& folder_display
 // the run be killed at that moment.
 void group_for_journal(const OpenFolder& open_folder, std::vector<FileStep>& steps)
 {
-    QSet<QString> taken;
-    taken.reserve(qsizetype(open_folder.entries().size() + steps.size()));
+    // A texture folder holds a handful of entries: below some dozens a list
+    // is searched faster than a set is built.
+    constexpr std::size_t FEW = 48;
+    const std::size_t count = open_folder.entries().size() + steps.size();
+    QStringList taken_list;
+    QSet<QString> taken_set;
+    if (count <= FEW)
+        taken_list.reserve(qsizetype(count));
+    else
+        taken_set.reserve(qsizetype(count));
+    auto contains = [&](const QString& name) {
+        return count <= FEW ? taken_list.contains(name) : taken_set.contains(name);
+    };
+    auto insert = [&](const QString& name) {
+        if (count <= FEW)
+            taken_list.append(name);
+        else
+            taken_set.insert(name);
+    };
     for (const NamedEntry& entry : open_folder.entries())
-        taken.insert(fs::comparison_form(entry.name));
+        insert(fs::comparison_form(entry.name));
     FileStep* run = nullptr;
     for (FileStep& step : steps) {
         if (step.kind != EventKind::FilePlanned)
             continue;
         const QString target = fs::comparison_form(step.new_name);
-        if (taken.contains(target)) {
+        if (contains(target)) {
             step.batch = 1;
             run = nullptr;
         } else if (run) {
@@ -129,7 +146,7 @@ void group_for_journal(const OpenFolder& open_folder, std::vector<FileStep>& ste
             step.batch = 1;
             run = &step;
         }
-        taken.insert(target);
+        insert(target);
     }
 }
 
@@ -183,18 +200,22 @@ bool rename_files_in(const OpenFolder& open_folder,
             continue;
         }
         if (journal && step->batch > 0) {
-            intents.clear();
-            Event intent = event;
-            intent.kind = EventKind::FileRenaming;
-            intent.text.clear();
-            for (auto next = step; intents.size() < std::size_t(step->batch); ++next) {
+            // Kept from batch to batch: only the names change.
+            if (intents.size() < std::size_t(step->batch)) {
+                Event intent;
+                intent.kind = EventKind::FileRenaming;
+                intent.folder = folder;
+                intents.resize(std::size_t(step->batch), intent);
+            }
+            std::size_t count = 0;
+            for (auto next = step; count < std::size_t(step->batch); ++next) {
                 if (next->kind != EventKind::FilePlanned)
                     continue;
-                intent.name = next->entry->name;
-                intent.new_name = next->new_name;
-                intents.push_back(intent);
+                intents[count].name = next->entry->name;
+                intents[count].new_name = next->new_name;
+                ++count;
             }
-            if (const auto refused = journal->before_changes(intents)) {
+            if (const auto refused = journal->before_changes(std::span(intents).first(count))) {
                 report(EventKind::JournalFailed, file_name, new_name, *refused);
                 return false;
             }
