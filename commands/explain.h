@@ -3,9 +3,8 @@
 // Explain: how the map types of a library's images are read, and what a user
 // should know before Apply. Changes nothing.
 
-#include "engine/map_detection.h"
-
 #include "commands/commands.h"
+#include "engine/map_detection.h"
 
 namespace commands {
 

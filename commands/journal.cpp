@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <filesystem>
 #include <system_error>
 
@@ -24,9 +25,6 @@
 #else
 #include <fcntl.h>
 #include <unistd.h>
-#endif
-#ifdef Q_OS_LINUX
-#include <fcntl.h> // sync_file_range
 #endif
 
 #ifndef TESSORAN_VERSION
@@ -76,29 +74,16 @@ std::optional<QString> write_all(int fd, const char* data, qsizetype size)
     return std::nullopt;
 }
 
-// Makes what was written so far durable.
-void sync(int fd)
-{
-#ifdef Q_OS_WIN
-    _commit(fd);
-#else
-    ::fsync(fd);
-#endif
-}
-
-// At the end of a run the file's last lines are handed to the disk without
-// waiting. A full fsync here would wait for the file system to commit every
-// rename of the run along with them (on ext4 a quarter of a second for 14,000
-// renames, a third of the whole Apply), for nothing undo needs: each line was
-// written before its change, and a file system that keeps the order of
-// appends and renames (ext4's default data=ordered) never keeps a change
-// whose line it lost. The header is synced when the file is created.
+// Ends the file: syncs it, then closes it. The lines need no sync while the
+// run goes on: each went to the system with one write before its change was
+// made, which is all a process killed at any moment needs. The sync at the
+// end makes the whole record durable with the changes it describes; a sync
+// when the file is made would buy nothing more (after a power cut a header
+// without the lines that followed it undoes nothing), yet on ext4 it costs as
+// much as the rest of the journal's writes on a 10,000-folder Apply.
 void close_at_end(int fd)
 {
-#if defined(Q_OS_LINUX)
-    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-    ::close(fd);
-#elif defined(Q_OS_WIN)
+#ifdef Q_OS_WIN
     _commit(fd);
     _close(fd);
 #else
@@ -112,9 +97,11 @@ QString now_text()
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 }
 
-const char* kind_name(bool is_folder)
+void append_number(std::string& out, qint64 number)
 {
-    return is_folder ? "folder" : "file";
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    out.append(digits, std::size_t(end - digits));
 }
 
 } // namespace
@@ -200,7 +187,6 @@ std::unique_ptr<JournalWriter> JournalWriter::create(const QString& directory,
         QFile::remove(path);
         return nullptr;
     }
-    sync(fd);
     return writer;
 }
 
@@ -212,31 +198,44 @@ JournalWriter::~JournalWriter()
 std::optional<QString> JournalWriter::write_line(QByteArray& line)
 {
     line += '\n';
-    if (m_pending.isEmpty())
-        return write_all(m_fd, line.constData(), line.size());
-    m_pending += line;
-    const auto failed = write_all(m_fd, m_pending.constData(), m_pending.size());
-    m_pending.clear();
+    return write_out(line.constData(), line.size());
+}
+
+std::optional<QString> JournalWriter::write_out(const char* data, qsizetype size)
+{
+    if (m_pending.empty())
+        return write_all(m_fd, data, size);
+    m_pending.append(data, std::size_t(size));
+    const auto failed = write_all(m_fd, m_pending.data(), qsizetype(m_pending.size()));
+    m_pending.clear(); // keeps its capacity for the next outcomes
     return failed;
 }
 
-void JournalWriter::append_place(QByteArray& line, const Path& folder)
+void JournalWriter::append_place(std::string& line, const Path& folder)
 {
-    if (folder.text() == m_root.text() || folder == m_root || folder.parent() == folder)
-        return;
-    line += ',';
-    append_json_name(line, "in", folder.name());
+    // A pass names the same folder for all the changes in it: its "in" is
+    // made once.
+    if (folder.text() != m_place_folder) {
+        m_place.clear();
+        if (!(folder.text() == m_root.text() || folder == m_root || folder.parent() == folder)) {
+            m_place += ',';
+            append_json_name(m_place, "in", folder.name());
+        }
+        m_place_folder = folder.text();
+    }
+    line += m_place;
 }
 
 namespace {
-// The number of the change a thread is making, from its intent to its outcome:
-// a pass makes one change at a time on each thread.
+// The number of the next change whose outcome a thread reports: a thread
+// makes the changes it announced one after another, in their order.
 thread_local qint64 t_current_change = 0;
 } // namespace
 
-std::optional<QString> JournalWriter::write_intent(QByteArray& line, qint64 n)
+std::optional<QString> JournalWriter::write_intent(std::string& line, qint64 n)
 {
-    if (auto failed = write_line(line)) {
+    line += '\n';
+    if (auto failed = write_out(line.data(), qsizetype(line.size()))) {
         m_failure = failed;
         return m_failure;
     }
@@ -245,28 +244,34 @@ std::optional<QString> JournalWriter::write_intent(QByteArray& line, qint64 n)
     return std::nullopt;
 }
 
-std::optional<QString> JournalWriter::before_change(const engine::Event& intent)
+std::optional<QString> JournalWriter::before_changes(std::span<const engine::Event> intents)
 {
-    const bool is_folder = intent.kind == engine::EventKind::FolderRenaming;
-    QByteArray line;
-    line.reserve(64 + 3 * (intent.name.size() + intent.new_name.size()));
     QMutexLocker lock(&m_mutex);
     if (m_failure)
         return m_failure;
-    const qint64 n = m_next++;
-    append_ascii(line, "{\"n\":");
-    line += QByteArray::number(n);
-    append_ascii(line, ",\"do\":\"");
-    append_ascii(line, kind_name(is_folder));
-    line += '"';
-    if (!is_folder)
-        append_place(line, intent.folder);
-    line += ',';
-    append_json_name(line, "old", intent.name);
-    line += ',';
-    append_json_name(line, "new", intent.new_name);
-    line += '}';
-    return write_intent(line, n);
+    std::string& lines = m_lines;
+    lines.clear();
+    const qint64 first = m_next;
+    for (const engine::Event& intent : intents) {
+        const bool is_folder = intent.kind == engine::EventKind::FolderRenaming;
+        lines += "{\"n\":";
+        append_number(lines, m_next++);
+        lines += is_folder ? ",\"do\":\"folder\"" : ",\"do\":\"file\"";
+        if (!is_folder)
+            append_place(lines, intent.folder);
+        lines += ',';
+        append_json_name(lines, "old", intent.name);
+        lines += ',';
+        append_json_name(lines, "new", intent.new_name);
+        lines += "}\n";
+    }
+    if (auto failed = write_out(lines.data(), qsizetype(lines.size()))) {
+        m_failure = failed;
+        return m_failure;
+    }
+    m_changes += qint64(intents.size());
+    t_current_change = first;
+    return std::nullopt;
 }
 
 void JournalWriter::after_change(const engine::Event& outcome)
@@ -275,38 +280,38 @@ void JournalWriter::after_change(const engine::Event& outcome)
         outcome.kind == engine::EventKind::FolderRenamed || outcome.kind == engine::EventKind::FileRenamed;
     if (!ok)
         m_failed.fetch_add(1, std::memory_order_relaxed);
-    QByteArray line;
-    append_ascii(line, "{\"n\":");
-    line += QByteArray::number(t_current_change);
-    if (ok) {
-        append_ascii(line, ",\"ok\":true}");
-    } else {
-        append_ascii(line, ",\"ok\":false,\"error\":");
-        append_json_string(line, outcome.text);
-        line += '}';
-    }
     // The outcome of a rename goes out in one write with the next line, which
-    // halves the writes of a pass. A run killed before that loses only this
-    // outcome: undo then looks at the disk to see whether the rename was made.
-    line += '\n';
+    // halves the writes of a pass. A run killed before that loses only the
+    // outcomes since: undo then looks at the disk to see whether each rename
+    // was made.
     QMutexLocker lock(&m_mutex);
-    m_pending += line;
+    m_pending += "{\"n\":";
+    append_number(m_pending, t_current_change++);
+    if (ok) {
+        m_pending += ",\"ok\":true}\n";
+    } else {
+        QByteArray error;
+        append_json_string(error, outcome.text);
+        m_pending += ",\"ok\":false,\"error\":";
+        m_pending.append(error.constData(), std::size_t(error.size()));
+        m_pending += "}\n";
+    }
 }
 
 std::optional<QString> JournalWriter::before_trash(const Path& item, bool is_folder)
 {
-    QByteArray line;
+    std::string line;
     QMutexLocker lock(&m_mutex);
     if (m_failure)
         return m_failure;
     const qint64 n = m_next++;
-    append_ascii(line, "{\"n\":");
-    line += QByteArray::number(n);
-    append_ascii(line, ",\"do\":\"trash\"");
+    line += "{\"n\":";
+    append_number(line, n);
+    line += ",\"do\":\"trash\"";
     append_place(line, item.parent());
     line += ',';
     append_json_name(line, "old", item.name());
-    append_ascii(line, is_folder ? ",\"folder\":true}" : ",\"folder\":false}");
+    line += is_folder ? ",\"folder\":true}" : ",\"folder\":false}";
     return write_intent(line, n);
 }
 

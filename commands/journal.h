@@ -35,6 +35,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace commands {
@@ -74,7 +75,7 @@ public:
     const QString& file_path() const { return m_path; }
 
     // The rename pass's hook (engine::ChangeJournal).
-    std::optional<QString> before_change(const engine::Event& intent) override;
+    std::optional<QString> before_changes(std::span<const engine::Event> intents) override;
     void after_change(const engine::Event& outcome) override;
 
     // Cleanup: before and after one item goes to the trash. `outcome` is the
@@ -94,17 +95,23 @@ public:
 private:
     JournalWriter(QString path, int fd, Path root);
     std::optional<QString> write_line(QByteArray& line);
+    // Writes the pending outcomes and `data` in one call (the lock held).
+    std::optional<QString> write_out(const char* data, qsizetype size);
     // Writes the intent line of change `n` (the lock held); a failure refuses
     // this change and every later one.
-    std::optional<QString> write_intent(QByteArray& line, qint64 n);
-    // "in" for an entry of `folder`: nothing for the root itself.
-    void append_place(QByteArray& line, const Path& folder);
+    std::optional<QString> write_intent(std::string& line, qint64 n);
+    // "in" for an entry of `folder`: nothing for the root itself. The lock
+    // held.
+    void append_place(std::string& line, const Path& folder);
 
     QString m_path;
     int m_fd;
     Path m_root;
     QMutex m_mutex;
-    QByteArray m_pending; // outcome lines that go out with the next line
+    std::string m_pending;  // outcome lines that go out with the next line
+    std::string m_lines;    // the intents being written, kept for its capacity
+    QString m_place_folder; // the folder of the last "in" made, and that "in"
+    std::string m_place;
     qint64 m_next = 1;
     qint64 m_changes = 0;
     std::atomic<qint64> m_failed = 0; // changes whose outcome was a failure

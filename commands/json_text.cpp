@@ -2,13 +2,19 @@
 
 #include "engine/native_name.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace commands {
 
 void append_ascii(QByteArray& out, const char* text)
 {
-    out.append(text, qsizetype(std::strlen(text)));
+    // resize() and a copy: QByteArray::append(const char*, n) goes through
+    // insert(), which costs several times as much for these short pieces.
+    const auto size = qsizetype(std::strlen(text));
+    const qsizetype at = out.size();
+    out.resize(at + size);
+    std::memcpy(out.data() + at, text, std::size_t(size));
 }
 
 namespace {
@@ -39,18 +45,41 @@ bool has_raw_bytes(const QString& text)
     return next_raw_byte(text, 0) >= 0;
 }
 
-void append_json_string(QByteArray& out, const QString& text)
+namespace {
+
+// Appends `text` as the inside of a JSON string. Returns true when it was
+// all ASCII.
+bool append_json_text(QByteArray& out, const QString& text)
 {
     static const char hex[] = "0123456789abcdef";
-    out += '"';
+    // Names are nearly always plain ASCII with nothing to escape: that much
+    // is copied unit by unit, with no pass through UTF-8 first.
+    const qsizetype n = text.size();
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype start = out.size();
+    out.resize(start + n);
+    char* plain = out.data() + start;
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const char16_t u = units[i];
+        if (u >= 0x80 || u < 0x20 || u == u'"' || u == u'\\')
+            break;
+        plain[i] = char(u);
+    }
+    out.resize(start + i);
+    if (i == n)
+        return true;
+
+    const QString rest = text.mid(i);
+    const bool ascii = engine::is_ascii(rest);
     QByteArray utf8;
-    if (engine::is_ascii(text)) {
-        utf8 = engine::encode_bytes(text);
+    if (ascii) {
+        utf8 = engine::encode_bytes(rest);
     } else {
         // QString::toUtf8 would turn each raw byte into '?'.
-        QString valid = text;
-        for (qsizetype i = next_raw_byte(valid, 0); i >= 0; i = next_raw_byte(valid, i + 1))
-            valid[i] = QChar::ReplacementCharacter;
+        QString valid = rest;
+        for (qsizetype r = next_raw_byte(valid, 0); r >= 0; r = next_raw_byte(valid, r + 1))
+            valid[r] = QChar::ReplacementCharacter;
         utf8 = valid.toUtf8();
     }
     // Runs of bytes that need no escape go out in one append.
@@ -76,6 +105,15 @@ void append_json_string(QByteArray& out, const QString& text)
         }
     }
     out.append(run, end - run);
+    return ascii;
+}
+
+} // namespace
+
+void append_json_string(QByteArray& out, const QString& text)
+{
+    out += '"';
+    append_json_text(out, text);
     out += '"';
 }
 
@@ -83,15 +121,42 @@ void append_json_name(QByteArray& out, const char* key, const QString& text)
 {
     out += '"';
     append_ascii(out, key);
-    append_ascii(out, "\":");
-    append_json_string(out, text);
-    if (!engine::is_ascii(text) && has_raw_bytes(text)) {
+    append_ascii(out, "\":\"");
+    const bool ascii = append_json_text(out, text);
+    out += '"';
+    if (!ascii && has_raw_bytes(text)) {
         append_ascii(out, ",\"");
         append_ascii(out, key);
         append_ascii(out, "_b64\":\"");
         out += engine::encode_bytes(text).toBase64();
         out += '"';
     }
+}
+
+void append_json_name(std::string& out, std::string_view key, const QString& text)
+{
+    const qsizetype n = text.size();
+    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const std::size_t start = out.size();
+    out.resize(start + key.size() + std::size_t(n) + 5);
+    char* p = out.data() + start;
+    *p++ = '"';
+    p = std::copy(key.begin(), key.end(), p);
+    *p++ = '"';
+    *p++ = ':';
+    *p++ = '"';
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = units[i];
+        if (u >= 0x80 || u < 0x20 || u == u'"' || u == u'\\') {
+            out.resize(start);
+            QByteArray json;
+            append_json_name(json, QByteArray(key.data(), qsizetype(key.size())).constData(), text);
+            out.append(json.constData(), std::size_t(json.size()));
+            return;
+        }
+        *p++ = char(u);
+    }
+    *p = '"';
 }
 
 void JsonObject::key(const char* key)

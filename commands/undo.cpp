@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace commands {
@@ -221,29 +222,35 @@ std::optional<TrashedItem> find_in_trash(const Path& original)
     const QString data_home = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (data_home.isEmpty())
         return std::nullopt;
-    const QDir info_dir(data_home + u"/Trash/info"_s);
+    const Path trash = Path(data_home).child(u"Trash"_s);
+    const Path info_dir = trash.child(u"info"_s);
     const QByteArray wanted = engine::encode_bytes(original.text());
     std::optional<TrashedItem> found;
-    QString found_date;
-    const QStringList records = info_dir.entryList({u"*.trashinfo"_s}, QDir::Files);
-    for (const QString& record : records) {
-        QFile file(info_dir.filePath(record));
-        if (!file.open(QIODevice::ReadOnly))
+    QByteArray found_date;
+    // Listed and read by their exact bytes: a record of an item whose name is
+    // not valid UTF-8 has such a name too, which QDir and QFile would mangle.
+    const engine::OpenFolder records(info_dir);
+    for (const engine::NamedEntry& record : records.entries()) {
+        if (record.kind != engine::EntryKind::File || !record.name.endsWith(u".trashinfo"_s))
+            continue;
+        const Path record_path = info_dir.child(record.name);
+        std::ifstream file(record_path.native(), std::ios::binary);
+        if (!file)
             continue;
         QByteArray path;
-        QString date;
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            if (line.startsWith("Path="))
-                path = QByteArray::fromPercentEncoding(line.mid(5));
-            else if (line.startsWith("DeletionDate="))
-                date = QString::fromLatin1(line.mid(13));
+        QByteArray date;
+        for (std::string line; std::getline(file, line);) {
+            const QByteArray bytes = QByteArray::fromStdString(line);
+            if (bytes.startsWith("Path="))
+                path = QByteArray::fromPercentEncoding(bytes.mid(5));
+            else if (bytes.startsWith("DeletionDate="))
+                date = bytes.mid(13);
         }
         if (path != wanted || (found && date < found_date))
             continue;
         TrashedItem item;
-        const QString stem = record.chopped(int(qstrlen(".trashinfo")));
-        item.file = Path(data_home + u"/Trash/files/"_s).child(stem);
-        item.info = Path(info_dir.filePath(record));
+        item.file = trash.child(u"files"_s).child(record.name.chopped(qsizetype(qstrlen(".trashinfo"))));
+        item.info = record_path;
         if (!name_taken(item.file))
             continue;
         found = item;

@@ -2,13 +2,16 @@
 
 #include "engine/base_names.h"
 #include "engine/fs/folder.h"
+#include "engine/fs/native_rules.h"
 #include "engine/map_types.h"
 #include "engine/ordered_work.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <vector>
 
 namespace engine {
@@ -22,6 +25,129 @@ constexpr int MAX_INDEX_WIDTH = 4096;
 QString folder_number(qint64 number, int width)
 {
     return QString::number(number).rightJustified(std::clamp(width, 1, MAX_INDEX_WIDTH), u'0');
+}
+
+// One image of a folder as the file pass sees it: renamed to `new_name`, or
+// reported as having no map type or its name already.
+struct FileStep
+{
+    const NamedEntry* entry = nullptr;
+    EventKind kind = EventKind::FilePlanned; // or FileNoMapType, FileAlreadyNamed
+    QString new_name;
+    // Apply with a journal: the first rename of a run of renames whose intents
+    // go to the journal together (`batch` of them), or a rename announced on
+    // its own (batch 1), or one of a run already announced (batch 0).
+    qsizetype batch = 0;
+};
+
+// The images of a folder, in the order of its entries, and what happens to
+// each. A new name that cannot stand as a name ends the plan: `invalid` is
+// then thrown once the steps before it are done, where a pass that decides
+// one file at a time would have thrown it.
+struct FilePlan
+{
+    std::vector<FileStep> steps;
+    std::exception_ptr invalid;
+};
+
+FilePlan plan_files(const OpenFolder& open_folder, const QString& folder_display_name, Detection detection)
+{
+    // Extended detection reads each name beside the folder's other images.
+    std::optional<MapTypeDetector> detector;
+    if (detection == Detection::Extended) {
+        std::vector<QStringView> stems;
+        for (const NamedEntry& entry : open_folder.entries()) {
+            const QString suffix = suffix_of(entry.name);
+            if (entry.kind == EntryKind::File && is_image_suffix(suffix))
+                stems.push_back(QStringView(entry.name).left(entry.name.size() - suffix.size()));
+        }
+        detector.emplace(detection, stems);
+    }
+
+    FilePlan plan;
+    for (const NamedEntry& entry : open_folder.entries()) {
+        if (entry.kind != EntryKind::File)
+            continue;
+        const QString& file_name = entry.name;
+        const QString suffix = suffix_of(file_name);
+        if (!is_image_suffix(suffix))
+            continue;
+        FileStep step;
+        step.entry = &entry;
+        const QStringView stem = QStringView(file_name).left(file_name.size() - suffix.size());
+        const std::optional<QString> map_type = detector ? detector->detect(stem) : detect_map_type(stem);
+        if (!map_type) {
+            step.kind = EventKind::FileNoMapType;
+            plan.steps.push_back(std::move(step));
+            continue;
+        }
+        step.new_name.reserve(folder_display_name.size() + 1 + map_type->size() + suffix.size());
+        step.new_name += folder_display_name;
+        step.new_name += u'_';
+        step.new_name += *map_type;
+        step.new_name += suffix;
+        if (step.new_name == file_name) {
+            step.kind = EventKind::FileAlreadyNamed;
+            plan.steps.push_back(std::move(step));
+            continue;
+        }
+        try {
+            check_name(step.new_name);
+        } catch (const InvalidName&) {
+            plan.invalid = std::current_exception();
+            break;
+        }
+        plan.steps.push_back(std::move(step));
+    }
+    return plan;
+}
+
+// Groups the renames of a plan for the journal. A run of renames is announced
+// in one write before the first of them, which keeps the journal's cost to a
+// write or two per folder. A rename whose target is already taken when the
+// pass starts (by an entry, or by an earlier rename of the plan) is announced
+// on its own, right before it, as is the one after it: such a rename may be
+// refused, and announcing it alone keeps the journal exact about it should
+// the run be killed at that moment.
+void group_for_journal(const OpenFolder& open_folder, std::vector<FileStep>& steps)
+{
+    // A texture folder holds a handful of entries: below some dozens a list
+    // is searched faster than a set is built.
+    constexpr std::size_t FEW = 48;
+    const std::size_t count = open_folder.entries().size() + steps.size();
+    QStringList taken_list;
+    QSet<QString> taken_set;
+    if (count <= FEW)
+        taken_list.reserve(qsizetype(count));
+    else
+        taken_set.reserve(qsizetype(count));
+    auto contains = [&](const QString& name) {
+        return count <= FEW ? taken_list.contains(name) : taken_set.contains(name);
+    };
+    auto insert = [&](const QString& name) {
+        if (count <= FEW)
+            taken_list.append(name);
+        else
+            taken_set.insert(name);
+    };
+    for (const NamedEntry& entry : open_folder.entries())
+        insert(fs::comparison_form(entry.name));
+    FileStep* run = nullptr;
+    for (FileStep& step : steps) {
+        if (step.kind != EventKind::FilePlanned)
+            continue;
+        const QString target = fs::comparison_form(step.new_name);
+        if (contains(target)) {
+            step.batch = 1;
+            run = nullptr;
+        } else if (run) {
+            ++run->batch;
+        } else {
+            step.batch = 1;
+            run = &step;
+        }
+        insert(target);
+    }
 }
 
 // The file pass over one open folder (`folder` is its path, for the events).
@@ -50,42 +176,21 @@ bool rename_files_in(const OpenFolder& open_folder,
         sink(event);
     };
 
-    // Extended detection reads each name beside the folder's other images.
-    std::optional<MapTypeDetector> detector;
-    if (detection == Detection::Extended) {
-        std::vector<QStringView> stems;
-        for (const NamedEntry& entry : open_folder.entries()) {
-            const QString suffix = suffix_of(entry.name);
-            if (entry.kind == EntryKind::File && is_image_suffix(suffix))
-                stems.push_back(QStringView(entry.name).left(entry.name.size() - suffix.size()));
-        }
-        detector.emplace(detection, stems);
-    }
+    FilePlan plan = plan_files(open_folder, folder_display_name, detection);
+    if (apply_changes && journal)
+        group_for_journal(open_folder, plan.steps);
 
-    for (const NamedEntry& entry : open_folder.entries()) {
-        if (entry.kind != EntryKind::File)
-            continue;
+    std::vector<Event> intents;
+    Event outcome;
+    outcome.folder = folder;
+    for (auto step = plan.steps.cbegin(); step != plan.steps.cend(); ++step) {
+        const NamedEntry& entry = *step->entry;
         const QString& file_name = entry.name;
-        const QString suffix = suffix_of(file_name);
-        if (!is_image_suffix(suffix))
-            continue;
-        const QStringView stem = QStringView(file_name).left(file_name.size() - suffix.size());
-        const std::optional<QString> map_type = detector ? detector->detect(stem) : detect_map_type(stem);
-        if (!map_type) {
-            report(EventKind::FileNoMapType, file_name);
+        const QString& new_name = step->new_name;
+        if (step->kind != EventKind::FilePlanned) {
+            report(step->kind, file_name);
             continue;
         }
-        QString new_name;
-        new_name.reserve(folder_display_name.size() + 1 + map_type->size() + suffix.size());
-        new_name += folder_display_name;
-        new_name += u'_';
-        new_name += *map_type;
-        new_name += suffix;
-        if (new_name == file_name) {
-            report(EventKind::FileAlreadyNamed, file_name);
-            continue;
-        }
-        check_name(new_name);
         const bool same = same_name(new_name, file_name);
         if (!apply_changes) {
             if (!same && open_folder.exists(new_name))
@@ -94,21 +199,31 @@ bool rename_files_in(const OpenFolder& open_folder,
                 report(EventKind::FilePlanned, file_name, new_name);
             continue;
         }
-        if (journal) {
-            Event intent = event;
-            intent.kind = EventKind::FileRenaming;
-            intent.name = file_name;
-            intent.new_name = new_name;
-            intent.text.clear();
-            if (const auto refused = journal->before_change(intent)) {
+        if (journal && step->batch > 0) {
+            // Kept from batch to batch: only the names change.
+            if (intents.size() < std::size_t(step->batch)) {
+                Event intent;
+                intent.kind = EventKind::FileRenaming;
+                intent.folder = folder;
+                intents.resize(std::size_t(step->batch), intent);
+            }
+            std::size_t count = 0;
+            for (auto next = step; count < std::size_t(step->batch); ++next) {
+                if (next->kind != EventKind::FilePlanned)
+                    continue;
+                intents[count].name = next->entry->name;
+                intents[count].new_name = next->new_name;
+                ++count;
+            }
+            if (const auto refused = journal->before_changes(std::span(intents).first(count))) {
                 report(EventKind::JournalFailed, file_name, new_name, *refused);
                 return false;
             }
         }
         const std::optional<QString> error = open_folder.rename_no_replace(entry, new_name);
-        Event outcome = event;
         outcome.name = file_name;
         outcome.new_name = new_name;
+        outcome.text.clear();
         if (!error) {
             report(EventKind::FileRenaming, file_name, new_name);
             report(EventKind::FileRenamed, file_name, new_name);
@@ -125,6 +240,8 @@ bool rename_files_in(const OpenFolder& open_folder,
         if (journal)
             journal->after_change(outcome);
     }
+    if (plan.invalid)
+        std::rethrow_exception(plan.invalid);
     return true;
 }
 

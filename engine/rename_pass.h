@@ -8,34 +8,39 @@
 #include <QStringList>
 
 #include <optional>
+#include <span>
 
 namespace engine {
 
 inline const QString MODE_CATEGORY_SUBCATEGORY = QStringLiteral("category_subcategory");
 inline const QString MODE_GROUP_EXISTING = QStringLiteral("group_existing");
 
-// Told of every change a pass makes, right before and right after it, on the
+// Told of every change a pass makes, before and right after it, on the
 // thread that makes it (the undo journal). The calls come synchronously, in
 // the order the changes are made within one folder; a pass that works on
 // several folders at once calls from several threads, so an implementation
-// must be thread-safe. The pass calls only these two, at its rename points:
+// must be thread-safe. The pass calls only these, at its rename points:
 //
-//   if (journal) if (auto refused = journal->before_change(intent)) -> report
+//   if (journal) if (auto refused = journal->before_changes(intents)) -> report
 //       EventKind::JournalFailed with *refused, make no more changes, stop;
-//   make the change;
+//   make the changes, one after another, and after each of them
 //   if (journal) journal->after_change(outcome);
 //
-// `intent` is the FolderRenaming/FileRenaming event of the change, `outcome`
-// the FolderRenamed/FileRenamed/FolderFailed/FileFailed event after it.
+// `intents` are the FolderRenaming/FileRenaming events of changes about to be
+// made in that order (the file pass announces several of a folder's renames
+// at once, so the journal writes them in one go), `outcome` the
+// FolderRenamed/FileRenamed/…TargetExists/…Failed event after each of them.
+// Every announced change gets its outcome, in the order announced.
 class ChangeJournal
 {
 public:
     virtual ~ChangeJournal() = default;
-    // Records the change about to be made. Returns why it could not be
-    // recorded; then the change must not be made. Once it has refused, it
+    // Records the changes about to be made. Returns why they could not be
+    // recorded; then none of them may be made. Once it has refused, it
     // refuses every later change too.
-    virtual std::optional<QString> before_change(const Event& intent) = 0;
-    // Records how the change went.
+    virtual std::optional<QString> before_changes(std::span<const Event> intents) = 0;
+    std::optional<QString> before_change(const Event& intent) { return before_changes({&intent, 1}); }
+    // Records how the next announced change went.
     virtual void after_change(const Event& outcome) = 0;
 };
 // The workers a pass keeps busy on a share: enough to keep its round trips

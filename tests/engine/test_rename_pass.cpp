@@ -100,6 +100,49 @@ QStringList run(const QString& root,
 
 const QString COMPLETE = u"[INFO] Processing complete."_s;
 
+// A journal that writes down what it is told, checks that no announced change
+// has been made yet, and refuses from its `refuse_at`-th call on.
+class RecordingJournal : public engine::ChangeJournal
+{
+public:
+    explicit RecordingJournal(int refuse_at)
+        : m_refuse_at(refuse_at)
+    {}
+
+    std::optional<QString> before_changes(std::span<const engine::Event> intents) override
+    {
+        if (++m_calls >= m_refuse_at)
+            return u"disk full"_s;
+        QStringList names;
+        for (const engine::Event& intent : intents) {
+            // `folder` holds the entry: the root for a folder rename.
+            if (!intent.folder.child(intent.name).exists())
+                made_early = true;
+            names << intent.name + u">"_s + intent.new_name;
+        }
+        calls << u"announce "_s + names.join(u' ');
+        m_announced += qsizetype(intents.size());
+        return std::nullopt;
+    }
+    void after_change(const engine::Event& outcome) override
+    {
+        const bool done = outcome.kind == engine::EventKind::FolderRenamed ||
+                          outcome.kind == engine::EventKind::FileRenamed;
+        calls << (done ? u"done "_s : u"not done "_s) + outcome.name;
+        if (--m_announced < 0)
+            outcome_unannounced = true;
+    }
+
+    QStringList calls;
+    bool made_early = false;
+    bool outcome_unannounced = false;
+
+private:
+    int m_refuse_at;
+    int m_calls = 0;
+    qsizetype m_announced = 0;
+};
+
 } // namespace
 
 class RenamePassTest : public QObject
@@ -126,6 +169,8 @@ private Q_SLOTS:
     void selection_keeps_sorted_order();
     void padding();
     void names_that_are_not_utf8();
+    void journal_hears_each_change_before_it_data();
+    void journal_hears_each_change_before_it();
 };
 
 void RenamePassTest::dry_run_changes_nothing()
@@ -425,4 +470,84 @@ void RenamePassTest::names_that_are_not_utf8()
 }
 
 QTEST_GUILESS_MAIN(RenamePassTest)
+// The journal hears of every change before it is made, in the order the
+// changes are made, and of its outcome after it. A folder's renames are told
+// in one go, except that one whose target is taken already (by an entry, or
+// by an earlier rename of the folder) is told alone, right before it.
+void RenamePassTest::journal_hears_each_change_before_it_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<int>("refuse_at");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QStringList>("lines");
+    const QStringList oak{u"Oak/oak_ao.png"_s, u"Oak/oak_nrm.png"_s, u"Oak/oak_rough.png"_s,
+                          u"Oak/readme.txt"_s};
+    QTest::newRow("a folder's renames at once")
+        << oak << 99
+        << QStringList{u"announce Oak>Oak_01"_s,
+                       u"done Oak"_s,
+                       u"announce oak_ao.png>Oak_01_ao.png oak_nrm.png>Oak_01_normal.png "
+                       u"oak_rough.png>Oak_01_roughness.png"_s,
+                       u"done oak_ao.png"_s,
+                       u"done oak_nrm.png"_s,
+                       u"done oak_rough.png"_s}
+        << QStringList{u"[RENAME] Folder: 'Oak' -> 'Oak_01'"_s,
+                       u"RENAME file: 'oak_ao.png' -> 'Oak_01_ao.png'"_s,
+                       u"RENAME file: 'oak_nrm.png' -> 'Oak_01_normal.png'"_s,
+                       u"RENAME file: 'oak_rough.png' -> 'Oak_01_roughness.png'"_s, COMPLETE};
+    QTest::newRow("taken targets told alone")
+        << QStringList{u"Oak/Oak_01_ao.png"_s, u"Oak/ao.png"_s,         u"Oak/oak_albedo.png"_s,
+                       u"Oak/oak_nrm.png"_s,   u"Oak/oak_normal.png"_s, u"Oak/oak_rough.png"_s}
+        << 99
+        << QStringList{u"announce Oak>Oak_01"_s,
+                       u"done Oak"_s,
+                       u"announce ao.png>Oak_01_ao.png"_s,
+                       u"not done ao.png"_s,
+                       u"announce oak_albedo.png>Oak_01_basecolor.png oak_normal.png>Oak_01_normal.png"_s,
+                       u"done oak_albedo.png"_s,
+                       u"done oak_normal.png"_s,
+                       u"announce oak_nrm.png>Oak_01_normal.png"_s,
+                       u"not done oak_nrm.png"_s,
+                       u"announce oak_rough.png>Oak_01_roughness.png"_s,
+                       u"done oak_rough.png"_s}
+        << QStringList{u"[RENAME] Folder: 'Oak' -> 'Oak_01'"_s,
+                       u"[OK] Already named correctly: 'Oak_01_ao.png'"_s,
+                       u"[SKIP] Target file already exists, skipping rename 'ao.png' -> 'Oak_01_ao.png'"_s,
+                       u"RENAME file: 'oak_albedo.png' -> 'Oak_01_basecolor.png'"_s,
+                       u"RENAME file: 'oak_normal.png' -> 'Oak_01_normal.png'"_s,
+                       u"[SKIP] Target file already exists, skipping rename 'oak_nrm.png' -> "
+                       u"'Oak_01_normal.png'"_s,
+                       u"RENAME file: 'oak_rough.png' -> 'Oak_01_roughness.png'"_s,
+                       COMPLETE};
+    QTest::newRow("a refusal changes nothing more")
+        << oak << 2 << QStringList{u"announce Oak>Oak_01"_s, u"done Oak"_s}
+        << QStringList{u"[RENAME] Folder: 'Oak' -> 'Oak_01'"_s,
+                       u"[ERROR] Cannot write the undo journal, so nothing more is changed: disk full"_s};
+}
+
+void RenamePassTest::journal_hears_each_change_before_it()
+{
+    QFETCH(QStringList, files);
+    QFETCH(int, refuse_at);
+    QFETCH(QStringList, calls);
+    QFETCH(QStringList, lines);
+    QTemporaryDir dir;
+    tests::make_tree(dir.path(), files);
+    const QStringList before = tests::list_tree(dir.path());
+    RecordingJournal journal(refuse_at);
+    Pass pass = Pass().category(u"Oak"_s);
+    pass.m.journal = &journal;
+    QCOMPARE(run(dir.path(), pass, true), lines);
+    QCOMPARE(journal.calls, calls);
+    QVERIFY(!journal.made_early);
+    QVERIFY(!journal.outcome_unannounced);
+    if (refuse_at < 99) {
+        // Only the folder was renamed: its files keep their names.
+        QStringList expected;
+        for (QString entry : before)
+            expected << entry.replace(u"Oak/"_s, u"Oak_01/"_s);
+        QCOMPARE(tests::list_tree(dir.path()), expected);
+    }
+}
+
 #include "test_rename_pass.moc"
