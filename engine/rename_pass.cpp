@@ -65,6 +65,7 @@ FilePlan plan_files(const OpenFolder& open_folder, const QString& folder_display
     }
 
     FilePlan plan;
+    plan.steps.reserve(open_folder.entries().size());
     for (const NamedEntry& entry : open_folder.entries()) {
         if (entry.kind != EntryKind::File)
             continue;
