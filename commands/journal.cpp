@@ -161,6 +161,7 @@ std::unique_ptr<JournalWriter> JournalWriter::create(const QString& directory,
     }
     const Path absolute_root = journal_root(root);
     std::unique_ptr<JournalWriter> writer(new JournalWriter(path, fd, absolute_root));
+    writer->m_undo = !undoes.isEmpty();
 
     QByteArray header;
     header.reserve(256 + options.size());
@@ -385,7 +386,9 @@ void JournalWriter::finish()
         write_line(line);
     close_at_end(m_fd);
     // Nothing to undo: every change it announced failed, or there was none.
-    if (m_changes == m_failed.load())
+    // An undo that reached its end stays, whatever it reversed: it is the
+    // record that its run is undone, so that no later undo takes it again.
+    if (!m_undo && m_changes == m_failed.load())
         QFile::remove(m_path);
 
     QDir directory = QFileInfo(m_path).dir();

@@ -117,6 +117,7 @@ private:
     std::atomic<qint64> m_failed = 0; // changes whose outcome was a failure
     std::optional<QString> m_failure;
     bool m_finished = false;
+    bool m_undo = false; // it records an undo
 };
 
 // One change as a journal recorded it.

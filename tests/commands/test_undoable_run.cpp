@@ -14,6 +14,15 @@ using engine::Path;
 
 namespace {
 
+// Answers Yes.
+class Yes : public commands::Prompter
+{
+public:
+    void show_error(const QString&, const QString&) override {}
+    void show_warning(const QString&, const QString&) override {}
+    bool ask_yes_no(const QString&, const QString&) override { return true; }
+};
+
 // Records the question and answers No, so nothing is changed.
 class QuestionRecorder : public commands::Prompter
 {
@@ -91,6 +100,7 @@ private Q_SLOTS:
     void undoable_run();
     void root_as_typed_data();
     void root_as_typed();
+    void run_killed_before_its_first_change_is_undone_once();
 };
 
 void UndoableRunTest::undoable_run_data()
@@ -275,6 +285,32 @@ void UndoableRunTest::root_as_typed()
         QCOMPARE(run->command, u"apply"_s);
         QCOMPARE(run->changes, qint64(2));
     }
+}
+
+// A Cleanup killed after announcing its first move and before making it:
+// undo finds nothing to reverse, and says so again the next time rather than
+// taking up the same run over and over.
+void UndoableRunTest::run_killed_before_its_first_change_is_undone_once()
+{
+    QTemporaryDir root;
+    QTemporaryDir journal;
+    tests::make_tree(root.path(), {u"Oak/a.txt"_s});
+    QString text = head(u"cleanup"_s) + u'\n' +
+                   u"{\"n\":1,\"do\":\"trash\",\"in\":\"Oak\",\"old\":\"a.txt\",\"folder\":false}\n"_s;
+    text.replace(u"ROOT"_s, json_string(commands::journal_root(Path(root.path())).text()));
+    QFile file(QDir(journal.path()).filePath(journal_name(0, u"cleanup"_s)));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+    file.close();
+
+    Yes yes;
+    QStringList logged;
+    const auto sink = engine::text_sink([&](const QString& line) { logged << line; });
+    QCOMPARE(commands::run_undo(root.path(), yes, sink, journal.path()), commands::UndoResult::Ran);
+    QVERIFY(logged.contains(u"[INFO][UNDO] Completed. Reversed 0 change(s), 0 error(s)."_s));
+    QVERIFY(!commands::undoable_run(root.path(), journal.path()));
+    QCOMPARE(commands::run_undo(root.path(), yes, sink, journal.path()), commands::UndoResult::NothingToUndo);
+    QCOMPARE(tests::list_tree(root.path()), (QStringList{u"Oak/"_s, u"Oak/a.txt"_s}));
 }
 
 QTEST_GUILESS_MAIN(UndoableRunTest)
