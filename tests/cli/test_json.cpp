@@ -2,6 +2,8 @@
 // state (library, journals and trash alike), once for its log text and once
 // for JSON Lines, and the two must tell the same run.
 
+#include "tests/support/byte_tree.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +20,7 @@
 
 using namespace Qt::StringLiterals;
 namespace fs = std::filesystem;
+using tests::write_file;
 
 namespace {
 
@@ -27,12 +30,6 @@ struct Run
     QByteArray out;
     QByteArray err;
 };
-
-void write_file(const fs::path& path, const std::string& content)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-}
 
 bool entry_exists(const QByteArray& path)
 {

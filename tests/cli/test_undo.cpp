@@ -2,6 +2,8 @@
 // run, and undo giving back the very tree of before, bytes of names and
 // contents alike; undo refusing what it cannot reverse safely.
 
+#include "tests/support/byte_tree.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -21,33 +23,11 @@
 
 using namespace Qt::StringLiterals;
 namespace fs = std::filesystem;
+using tests::snapshot;
+using tests::Tree;
+using tests::write_file;
 
 namespace {
-
-// Every entry below `root` by its relative native path: "D" for a folder,
-// "F" and the content for a file.
-using Tree = std::map<std::string, std::string>;
-
-Tree snapshot(const std::string& root)
-{
-    Tree tree;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
-        const std::string relative = fs::relative(entry.path(), root).native();
-        if (entry.is_directory()) {
-            tree[relative] = "D";
-        } else {
-            std::ifstream in(entry.path(), std::ios::binary);
-            tree[relative] = "F" + std::string(std::istreambuf_iterator<char>(in), {});
-        }
-    }
-    return tree;
-}
-
-void write_file(const fs::path& path, const std::string& content)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-}
 
 // A library as vendors ship them: 40 variant folders of images in several
 // spellings and clutter (text files, files without a suffix, nested folders

@@ -5,6 +5,7 @@
 
 #include "commands/commands.h"
 #include "commands/trash.h"
+#include "tests/support/byte_tree.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,33 +22,11 @@
 
 using namespace Qt::StringLiterals;
 namespace fs = std::filesystem;
+using tests::snapshot;
+using tests::Tree;
+using tests::write_file;
 
 namespace {
-
-// Every entry below `root` by its relative native path: "D" for a folder,
-// "F" and the content for a file.
-using Tree = std::map<std::string, std::string>;
-
-Tree snapshot(const std::string& root)
-{
-    Tree tree;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
-        const std::string relative = fs::relative(entry.path(), root).native();
-        if (entry.is_directory()) {
-            tree[relative] = "D";
-        } else {
-            std::ifstream in(entry.path(), std::ios::binary);
-            tree[relative] = "F" + std::string(std::istreambuf_iterator<char>(in), {});
-        }
-    }
-    return tree;
-}
-
-void write_file(const fs::path& path, const std::string& content)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-}
 
 // 40 variant folders of images and clutter that many folders share (text
 // files, a nested folder of renders), names that are not UTF-8; every file
@@ -84,6 +63,25 @@ struct TempDir
         std::error_code ec;
         fs::remove_all(native(), ec);
     }
+};
+
+// The library below a fresh folder, its journal folder, and its tree as made.
+struct Library
+{
+    TempDir dir;
+    TempDir journal;
+    std::string root = dir.native() + "/lib";
+    QString root_text = QFile::decodeName(QByteArray::fromStdString(root));
+    Tree before;
+
+    Library()
+    {
+        if (valid()) {
+            make_library(root);
+            before = snapshot(root);
+        }
+    }
+    bool valid() const { return dir.dir.isValid() && journal.dir.isValid(); }
 };
 
 class Yes : public commands::Prompter
@@ -177,13 +175,12 @@ void UndoOverlappedTest::undone()
 {
     QFETCH(QString, command);
     QFETCH(int, workers);
-    TempDir dir;
-    TempDir journal;
-    QVERIFY(dir.dir.isValid() && journal.dir.isValid());
-    const std::string root = dir.native() + "/lib";
-    make_library(root);
-    const QString root_text = QFile::decodeName(QByteArray::fromStdString(root));
-    const Tree before = snapshot(root);
+    const Library library;
+    QVERIFY(library.valid());
+    const std::string& root = library.root;
+    const QString& root_text = library.root_text;
+    const TempDir& journal = library.journal;
+    const Tree& before = library.before;
 
     QCOMPARE(run(command, root_text, journal.path(), workers), QStringList());
     QVERIFY(snapshot(root) != before);
@@ -216,13 +213,12 @@ void UndoOverlappedTest::killed_run_undone()
 {
     QFETCH(QString, command);
     QFETCH(int, events);
-    TempDir dir;
-    TempDir journal;
-    QVERIFY(dir.dir.isValid() && journal.dir.isValid());
-    const std::string root = dir.native() + "/lib";
-    make_library(root);
-    const QString root_text = QFile::decodeName(QByteArray::fromStdString(root));
-    const Tree before = snapshot(root);
+    const Library library;
+    QVERIFY(library.valid());
+    const std::string& root = library.root;
+    const QString& root_text = library.root_text;
+    const TempDir& journal = library.journal;
+    const Tree& before = library.before;
 
     // The run in a child process, killed with SIGKILL once it has reported
     // `events` events (one byte each through the pipe).

@@ -36,6 +36,41 @@ QString q(const Bytes& b)
 
 const char* const FOLDER_TOKENS[] = {"Wood", "Oak", "wood", "Metal", "Corroded", "01",    "02",
                                      "1",    "7",   "Dark", "Vol2",  "\xff",     "Stone", "sp ace"};
+
+// The random choices of a test, seeded by TESSORAN_OVERLAP_SEED when it is
+// set, so that a failing case can be run again alone.
+class Random
+{
+public:
+    explicit Random(std::uint32_t seed)
+        : m_seed(qEnvironmentVariableIsSet("TESSORAN_OVERLAP_SEED")
+                     ? std::uint32_t(qEnvironmentVariableIntValue("TESSORAN_OVERLAP_SEED"))
+                     : seed)
+        , m_rng(m_seed)
+    {}
+
+    std::uint32_t seed() const { return m_seed; }
+
+    int pick(int n) { return int(m_rng() % std::uint32_t(n)); }
+    bool chance(int percent) { return pick(100) < percent; }
+
+    // A variant folder's name: one to three tokens, joined as libraries join them.
+    Bytes folder_name()
+    {
+        Bytes name;
+        const int tokens = 1 + pick(3);
+        for (int t = 0; t < tokens; ++t) {
+            if (t)
+                name += chance(80) ? "_" : " ";
+            name += FOLDER_TOKENS[pick(int(std::size(FOLDER_TOKENS)))];
+        }
+        return name;
+    }
+
+private:
+    std::uint32_t m_seed;
+    std::mt19937 m_rng;
+};
 const char* const KEYWORDS[] = {"nrm", "Normal", "albedo", "base color", "rough",   "metal",
                                 "ao",  "disp",   "spec",   "gloss",      "preview", "Metallic"};
 const char* const SUFFIXES[] = {".png", ".PNG", ".jpg", ".tif", ".txt", "", ".webp"};
@@ -98,19 +133,17 @@ private Q_SLOTS:
 
 void OverlapTest::same_as_serial()
 {
-    std::uint32_t seed = 20261216;
-    if (qEnvironmentVariableIsSet("TESSORAN_OVERLAP_SEED"))
-        seed = std::uint32_t(qEnvironmentVariableIntValue("TESSORAN_OVERLAP_SEED"));
     const int cases = qEnvironmentVariableIsSet("TESSORAN_OVERLAP_CASES")
                           ? qEnvironmentVariableIntValue("TESSORAN_OVERLAP_CASES")
                           : 200;
-    std::mt19937 rng(seed);
-    auto pick = [&](int n) { return int(rng() % std::uint32_t(n)); };
-    auto chance = [&](int percent) { return pick(100) < percent; };
+    Random random(20261216);
+    auto pick = [&](int n) { return random.pick(n); };
+    auto chance = [&](int percent) { return random.chance(percent); };
 
     int compared_links = 0, compared_races = 0, compared_failures = 0, compared_throws = 0;
     for (int n = 0; n < cases; ++n) {
-        const QByteArray context = "case " + QByteArray::number(n) + " of seed " + QByteArray::number(seed);
+        const QByteArray context =
+            "case " + QByteArray::number(n) + " of seed " + QByteArray::number(random.seed());
 
         // The library, written twice.
         std::vector<Bytes> folders;
@@ -118,13 +151,7 @@ void OverlapTest::same_as_serial()
         int id = 0;
         const int folder_count = 1 + pick(12);
         while (int(folders.size()) < folder_count) {
-            Bytes name;
-            const int tokens = 1 + pick(3);
-            for (int t = 0; t < tokens; ++t) {
-                if (t)
-                    name += chance(80) ? "_" : " ";
-                name += FOLDER_TOKENS[pick(std::size(FOLDER_TOKENS))];
-            }
+            const Bytes name = random.folder_name();
             if (std::find(folders.begin(), folders.end(), name) != folders.end())
                 continue;
             folders.push_back(name);
@@ -270,15 +297,12 @@ void OverlapTest::same_as_serial()
 
 void OverlapTest::cleanup_same_as_serial()
 {
-    std::uint32_t seed = 20261217;
-    if (qEnvironmentVariableIsSet("TESSORAN_OVERLAP_SEED"))
-        seed = std::uint32_t(qEnvironmentVariableIntValue("TESSORAN_OVERLAP_SEED"));
     const int cases = qEnvironmentVariableIsSet("TESSORAN_OVERLAP_CASES")
                           ? qEnvironmentVariableIntValue("TESSORAN_OVERLAP_CASES")
                           : 100;
-    std::mt19937 rng(seed);
-    auto pick = [&](int n) { return int(rng() % std::uint32_t(n)); };
-    auto chance = [&](int percent) { return pick(100) < percent; };
+    Random random(20261217);
+    auto pick = [&](int n) { return random.pick(n); };
+    auto chance = [&](int percent) { return random.chance(percent); };
     const QByteArray data_home = qgetenv("XDG_DATA_HOME");
 
     // Clutter: names that many folders share, names whose numbered forms in
@@ -294,19 +318,13 @@ void OverlapTest::cleanup_same_as_serial()
     int compared_links = 0, compared_failures = 0, compared_old_trash = 0, moved = 0, undone = 0;
     for (int n = 0; n < cases; ++n) {
         const QByteArray context =
-            "cleanup case " + QByteArray::number(n) + " of seed " + QByteArray::number(seed);
+            "cleanup case " + QByteArray::number(n) + " of seed " + QByteArray::number(random.seed());
 
         std::vector<Bytes> folders;
         std::vector<Bytes> entries;
         const int folder_count = 1 + pick(12);
         while (int(folders.size()) < folder_count) {
-            Bytes name;
-            const int tokens = 1 + pick(3);
-            for (int t = 0; t < tokens; ++t) {
-                if (t)
-                    name += chance(80) ? "_" : " ";
-                name += FOLDER_TOKENS[pick(std::size(FOLDER_TOKENS))];
-            }
+            const Bytes name = random.folder_name();
             if (std::find(folders.begin(), folders.end(), name) != folders.end())
                 continue;
             folders.push_back(name);
