@@ -49,23 +49,31 @@ namespace {
 
 // Appends `text` as the inside of a JSON string. Returns true when it was
 // all ASCII.
-bool append_json_text(QByteArray& out, const QString& text)
+// Copies the start of `text` that is plain ASCII with nothing to escape to
+// `out`, which has room for all of `text`; returns how many units it copied.
+// Names nearly always are such text, which is copied unit by unit, with no
+// pass through UTF-8 first.
+qsizetype copy_plain(const QString& text, char* out)
 {
-    static const char hex[] = "0123456789abcdef";
-    // Names are nearly always plain ASCII with nothing to escape: that much
-    // is copied unit by unit, with no pass through UTF-8 first.
     const qsizetype n = text.size();
     const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
-    const qsizetype start = out.size();
-    out.resize(start + n);
-    char* plain = out.data() + start;
     qsizetype i = 0;
     for (; i < n; ++i) {
         const char16_t u = units[i];
         if (u >= 0x80 || u < 0x20 || u == u'"' || u == u'\\')
             break;
-        plain[i] = char(u);
+        out[i] = char(u);
     }
+    return i;
+}
+
+bool append_json_text(QByteArray& out, const QString& text)
+{
+    static const char hex[] = "0123456789abcdef";
+    const qsizetype n = text.size();
+    const qsizetype start = out.size();
+    out.resize(start + n);
+    const qsizetype i = copy_plain(text, out.data() + start);
     out.resize(start + i);
     if (i == n)
         return true;
@@ -135,28 +143,23 @@ void append_json_name(QByteArray& out, const char* key, const QString& text)
 
 void append_json_name(std::string& out, std::string_view key, const QString& text)
 {
-    const qsizetype n = text.size();
-    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const auto n = std::size_t(text.size());
     const std::size_t start = out.size();
-    out.resize(start + key.size() + std::size_t(n) + 5);
+    out.resize(start + key.size() + n + 5);
     char* p = out.data() + start;
     *p++ = '"';
     p = std::copy(key.begin(), key.end(), p);
     *p++ = '"';
     *p++ = ':';
     *p++ = '"';
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = units[i];
-        if (u >= 0x80 || u < 0x20 || u == u'"' || u == u'\\') {
-            out.resize(start);
-            QByteArray json;
-            append_json_name(json, QByteArray(key.data(), qsizetype(key.size())).constData(), text);
-            out.append(json.constData(), std::size_t(json.size()));
-            return;
-        }
-        *p++ = char(u);
+    if (std::size_t(copy_plain(text, p)) == n) {
+        p[n] = '"';
+        return;
     }
-    *p = '"';
+    out.resize(start);
+    QByteArray json;
+    append_json_name(json, QByteArray(key.data(), qsizetype(key.size())).constData(), text);
+    out.append(json.constData(), std::size_t(json.size()));
 }
 
 void JsonObject::key(const char* key)

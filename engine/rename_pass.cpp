@@ -112,33 +112,16 @@ FilePlan plan_files(const OpenFolder& open_folder, const QString& folder_display
 // the run be killed at that moment.
 void group_for_journal(const OpenFolder& open_folder, std::vector<FileStep>& steps)
 {
-    // A texture folder holds a handful of entries: below some dozens a list
-    // is searched faster than a set is built.
-    constexpr std::size_t FEW = 48;
-    const std::size_t count = open_folder.entries().size() + steps.size();
-    QStringList taken_list;
-    QSet<QString> taken_set;
-    if (count <= FEW)
-        taken_list.reserve(qsizetype(count));
-    else
-        taken_set.reserve(qsizetype(count));
-    auto contains = [&](const QString& name) {
-        return count <= FEW ? taken_list.contains(name) : taken_set.contains(name);
-    };
-    auto insert = [&](const QString& name) {
-        if (count <= FEW)
-            taken_list.append(name);
-        else
-            taken_set.insert(name);
-    };
+    QSet<QString> taken;
+    taken.reserve(qsizetype(open_folder.entries().size() + steps.size()));
     for (const NamedEntry& entry : open_folder.entries())
-        insert(fs::comparison_form(entry.name));
+        taken.insert(fs::comparison_form(entry.name));
     FileStep* run = nullptr;
     for (FileStep& step : steps) {
         if (step.kind != EventKind::FilePlanned)
             continue;
         const QString target = fs::comparison_form(step.new_name);
-        if (contains(target)) {
+        if (taken.contains(target)) {
             step.batch = 1;
             run = nullptr;
         } else if (run) {
@@ -147,7 +130,7 @@ void group_for_journal(const OpenFolder& open_folder, std::vector<FileStep>& ste
             step.batch = 1;
             run = &step;
         }
-        insert(target);
+        taken.insert(target);
     }
 }
 
