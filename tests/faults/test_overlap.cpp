@@ -37,6 +37,13 @@ QString q(const Bytes& b)
 const char* const FOLDER_TOKENS[] = {"Wood", "Oak", "wood", "Metal", "Corroded", "01",    "02",
                                      "1",    "7",   "Dark", "Vol2",  "\xff",     "Stone", "sp ace"};
 
+// The failure message of a comparison: the case, then both sides.
+QString side_by_side(const QByteArray& context, const QString& serial, const QString& overlapped)
+{
+    return QString::fromUtf8(context) + QStringLiteral("\n--- serial:\n") + serial +
+           QStringLiteral("\n--- overlapped:\n") + overlapped;
+}
+
 // The random choices of a test, seeded by TESSORAN_OVERLAP_SEED when it is
 // set, so that a failing case can be run again alone.
 class Random
@@ -270,20 +277,14 @@ void OverlapTest::same_as_serial()
         const Outcome overlapped = run_all(2 + pick(15));
         compared_throws += serial.failure.isEmpty() ? 0 : 1;
         QVERIFY2(overlapped.lines == serial.lines,
-                 qPrintable(QString::fromUtf8(context) + QStringLiteral("\n--- serial:\n") +
-                            serial.lines.join(u'\n') + QStringLiteral("\n--- overlapped:\n") +
-                            overlapped.lines.join(u'\n')));
+                 qPrintable(side_by_side(context, serial.lines.join(u'\n'), overlapped.lines.join(u'\n'))));
         QVERIFY2(overlapped.events == serial.events,
-                 qPrintable(QString::fromUtf8(context) + QStringLiteral("\n--- serial:\n") +
-                            serial.events.join(u'\n') + QStringLiteral("\n--- overlapped:\n") +
-                            overlapped.events.join(u'\n')));
+                 qPrintable(side_by_side(context, serial.events.join(u'\n'), overlapped.events.join(u'\n'))));
         QVERIFY2(overlapped.error_line == serial.error_line, context.constData());
         QVERIFY2(overlapped.failure == serial.failure,
                  qPrintable(QString::fromUtf8(context) + u' ' + serial.failure + u'/' + overlapped.failure));
         QVERIFY2(overlapped.tree == serial.tree,
-                 qPrintable(QString::fromUtf8(context) + QStringLiteral("\n--- serial:\n") +
-                            describe(serial.tree) + QStringLiteral("\n--- overlapped:\n") +
-                            describe(overlapped.tree)));
+                 qPrintable(side_by_side(context, describe(serial.tree), describe(overlapped.tree))));
         QVERIFY2(overlapped.outside == serial.outside, context.constData());
     }
     // The generator must reach every kind of case it is meant to compare.
@@ -480,23 +481,15 @@ void OverlapTest::cleanup_same_as_serial()
         shim_before_rename = nullptr;
         shim_no_renameat2 = shim_no_link = false;
         QVERIFY2(overlapped.lines == serial.lines,
-                 qPrintable(QString::fromUtf8(context) + QStringLiteral("\n--- serial:\n") +
-                            serial.lines.join(u'\n') + QStringLiteral("\n--- overlapped:\n") +
-                            overlapped.lines.join(u'\n')));
+                 qPrintable(side_by_side(context, serial.lines.join(u'\n'), overlapped.lines.join(u'\n'))));
         QVERIFY2(overlapped.events == serial.events,
-                 qPrintable(QString::fromUtf8(context) + QStringLiteral("\n--- serial:\n") +
-                            serial.events.join(u'\n') + QStringLiteral("\n--- overlapped:\n") +
-                            overlapped.events.join(u'\n')));
+                 qPrintable(side_by_side(context, serial.events.join(u'\n'), overlapped.events.join(u'\n'))));
         QVERIFY2(overlapped.error_line == serial.error_line, context.constData());
         QVERIFY2(overlapped.tree == serial.tree,
-                 qPrintable(QString::fromUtf8(context) + QStringLiteral("\n--- serial:\n") +
-                            describe(serial.tree) + QStringLiteral("\n--- overlapped:\n") +
-                            describe(overlapped.tree)));
+                 qPrintable(side_by_side(context, describe(serial.tree), describe(overlapped.tree))));
         QVERIFY2(overlapped.outside == serial.outside, context.constData());
         QVERIFY2(overlapped.trash == serial.trash,
-                 qPrintable(QString::fromUtf8(context) + QStringLiteral("\n--- serial:\n") +
-                            describe(serial.trash) + QStringLiteral("\n--- overlapped:\n") +
-                            describe(overlapped.trash)));
+                 qPrintable(side_by_side(context, describe(serial.trash), describe(overlapped.trash))));
         QVERIFY2(overlapped.restores_to == serial.restores_to, context.constData());
     }
     qputenv("XDG_DATA_HOME", data_home);
