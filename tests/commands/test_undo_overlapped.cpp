@@ -177,23 +177,19 @@ void UndoOverlappedTest::undone()
     QFETCH(int, workers);
     const Library library;
     QVERIFY(library.valid());
-    const std::string& root = library.root;
-    const QString& root_text = library.root_text;
-    const TempDir& journal = library.journal;
-    const Tree& before = library.before;
 
-    QCOMPARE(run(command, root_text, journal.path(), workers), QStringList());
-    QVERIFY(snapshot(root) != before);
+    QCOMPARE(run(command, library.root_text, library.journal.path(), workers), QStringList());
+    QVERIFY(snapshot(library.root) != library.before);
 
     commands::UndoResult result = commands::UndoResult::Refused;
-    QCOMPARE(undo(root_text, journal.path(), &result), QStringList());
+    QCOMPARE(undo(library.root_text, library.journal.path(), &result), QStringList());
     QCOMPARE(result, commands::UndoResult::Ran);
-    QVERIFY(snapshot(root) == before);
+    QVERIFY(snapshot(library.root) == library.before);
 
     // Nothing is undone twice.
-    QCOMPARE(undo(root_text, journal.path(), &result), QStringList());
+    QCOMPARE(undo(library.root_text, library.journal.path(), &result), QStringList());
     QCOMPARE(result, commands::UndoResult::NothingToUndo);
-    QVERIFY(snapshot(root) == before);
+    QVERIFY(snapshot(library.root) == library.before);
 }
 
 void UndoOverlappedTest::killed_run_undone_data()
@@ -215,10 +211,6 @@ void UndoOverlappedTest::killed_run_undone()
     QFETCH(int, events);
     const Library library;
     QVERIFY(library.valid());
-    const std::string& root = library.root;
-    const QString& root_text = library.root_text;
-    const TempDir& journal = library.journal;
-    const Tree& before = library.before;
 
     // The run in a child process, killed with SIGKILL once it has reported
     // `events` events (one byte each through the pipe).
@@ -228,7 +220,8 @@ void UndoOverlappedTest::killed_run_undone()
     QVERIFY(pid >= 0);
     if (pid == 0) {
         ::close(pipe_fds[0]);
-        run(command, root_text, journal.path(), 16, [&] { (void)!::write(pipe_fds[1], "e", 1); });
+        run(command, library.root_text, library.journal.path(), 16,
+            [&] { (void)!::write(pipe_fds[1], "e", 1); });
         ::_exit(0);
     }
     ::close(pipe_fds[1]);
@@ -244,9 +237,9 @@ void UndoOverlappedTest::killed_run_undone()
     QVERIFY(WIFSIGNALED(status));
 
     commands::UndoResult result = commands::UndoResult::Refused;
-    QCOMPARE(undo(root_text, journal.path(), &result), QStringList());
+    QCOMPARE(undo(library.root_text, library.journal.path(), &result), QStringList());
     QVERIFY(result == commands::UndoResult::Ran || result == commands::UndoResult::NothingToUndo);
-    QVERIFY(snapshot(root) == before);
+    QVERIFY(snapshot(library.root) == library.before);
 }
 
 QTEST_GUILESS_MAIN(UndoOverlappedTest)
