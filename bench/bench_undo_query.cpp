@@ -45,7 +45,7 @@ void write_apply(const QString& journal, const Path& root, int folders, int file
         intent.folder = root;
         intent.name = u"Bark Mossy %1 2K-PNG"_s.arg(f);
         intent.new_name = u"Wood_Bark_%1"_s.arg(f + 1, 5, 10, QChar(u'0'));
-        writer->before_change(intent);
+        writer->before_rename(intent.kind, intent.folder, {intent.name, intent.new_name});
         engine::Event outcome = intent;
         outcome.kind = engine::EventKind::FolderRenamed;
         writer->after_change(outcome);
@@ -55,7 +55,7 @@ void write_apply(const QString& journal, const Path& root, int folders, int file
             file.folder = root.child(intent.new_name);
             file.name = u"BarkMossy%1_2K-PNG_Map%2.png"_s.arg(f).arg(i);
             file.new_name = u"%1_map%2.png"_s.arg(intent.new_name).arg(i);
-            writer->before_change(file);
+            writer->before_rename(file.kind, file.folder, {file.name, file.new_name});
             engine::Event done = file;
             done.kind = engine::EventKind::FileRenamed;
             writer->after_change(done);

@@ -74,6 +74,21 @@ std::optional<QString> write_all(int fd, const char* data, qsizetype size)
     return std::nullopt;
 }
 
+// Starts writing `size` bytes of the file from `offset` to the disk, without
+// waiting for them. A journal grows by megabytes on a large Apply; written
+// out while the run goes on, it leaves the sync at the end little to wait
+// for. (Linux only: elsewhere the sync at the end writes it all.)
+void start_writing_out(int fd, qint64 offset, qint64 size)
+{
+#ifdef Q_OS_LINUX
+    ::sync_file_range(fd, off64_t(offset), off64_t(size), SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(fd);
+    Q_UNUSED(offset);
+    Q_UNUSED(size);
+#endif
+}
+
 // Ends the file: syncs it, then closes it. The lines need no sync while the
 // run goes on: each went to the system with one write before its change was
 // made, which is all a process killed at any moment needs. The sync at the
@@ -204,12 +219,23 @@ std::optional<QString> JournalWriter::write_line(QByteArray& line)
 
 std::optional<QString> JournalWriter::write_out(const char* data, qsizetype size)
 {
-    if (m_pending.empty())
-        return write_all(m_fd, data, size);
-    m_pending.append(data, std::size_t(size));
-    const auto failed = write_all(m_fd, m_pending.data(), qsizetype(m_pending.size()));
-    m_pending.clear(); // keeps its capacity for the next outcomes
-    return failed;
+    std::optional<QString> failed;
+    if (m_pending.empty()) {
+        failed = write_all(m_fd, data, size);
+    } else {
+        m_pending.append(data, std::size_t(size));
+        size = qsizetype(m_pending.size());
+        failed = write_all(m_fd, m_pending.data(), size);
+        m_pending.clear(); // keeps its capacity for the next outcomes
+    }
+    if (failed)
+        return failed;
+    m_size += size;
+    if (m_size - m_written_out >= WRITE_OUT_STEP) {
+        start_writing_out(m_fd, m_written_out, m_size - m_written_out);
+        m_written_out = m_size;
+    }
+    return std::nullopt;
 }
 
 void JournalWriter::append_place(std::string& line, const Path& folder)
@@ -218,9 +244,10 @@ void JournalWriter::append_place(std::string& line, const Path& folder)
     // made once.
     if (folder.text() != m_place_folder) {
         m_place.clear();
-        if (!(folder.text() == m_root.text() || folder == m_root || folder.parent() == folder)) {
+        const QString name = folder.name();
+        if (!name.isEmpty() && folder != m_root) {
             m_place += ',';
-            append_json_name(m_place, "in", folder.name());
+            append_json_name(m_place, "in", name);
         }
         m_place_folder = folder.text();
     }
@@ -245,32 +272,34 @@ std::optional<QString> JournalWriter::write_intent(std::string& line, qint64 n)
     return std::nullopt;
 }
 
-std::optional<QString> JournalWriter::before_changes(std::span<const engine::Event> intents)
+std::optional<QString> JournalWriter::before_renames(engine::EventKind kind,
+                                                    const Path& folder,
+                                                    std::span<const engine::RenameIntent> renames)
 {
+    const bool folders = kind == engine::EventKind::FolderRenaming;
     QMutexLocker lock(&m_mutex);
     if (m_failure)
         return m_failure;
     std::string& lines = m_lines;
     lines.clear();
     const qint64 first = m_next;
-    for (const engine::Event& intent : intents) {
-        const bool is_folder = intent.kind == engine::EventKind::FolderRenaming;
+    for (const engine::RenameIntent& rename : renames) {
         lines += "{\"n\":";
         append_number(lines, m_next++);
-        lines += is_folder ? ",\"do\":\"folder\"" : ",\"do\":\"file\"";
-        if (!is_folder)
-            append_place(lines, intent.folder);
+        lines += folders ? ",\"do\":\"folder\"" : ",\"do\":\"file\"";
+        if (!folders)
+            append_place(lines, folder);
         lines += ',';
-        append_json_name(lines, "old", intent.name);
+        append_json_name(lines, "old", rename.name);
         lines += ',';
-        append_json_name(lines, "new", intent.new_name);
+        append_json_name(lines, "new", rename.new_name);
         lines += "}\n";
     }
     if (auto failed = write_out(lines.data(), qsizetype(lines.size()))) {
         m_failure = failed;
         return m_failure;
     }
-    m_changes += qint64(intents.size());
+    m_changes += qint64(renames.size());
     t_current_change = first;
     return std::nullopt;
 }

@@ -75,7 +75,9 @@ public:
     const QString& file_path() const { return m_path; }
 
     // The rename pass's hook (engine::ChangeJournal).
-    std::optional<QString> before_changes(std::span<const engine::Event> intents) override;
+    std::optional<QString> before_renames(engine::EventKind kind,
+                                          const Path& folder,
+                                          std::span<const engine::RenameIntent> renames) override;
     void after_change(const engine::Event& outcome) override;
 
     // Cleanup: before and after one item goes to the trash. `outcome` is the
@@ -112,6 +114,9 @@ private:
     std::string m_lines;    // the intents being written, kept for its capacity
     QString m_place_folder; // the folder of the last "in" made, and that "in"
     std::string m_place;
+    qint64 m_size = 0;        // bytes written
+    qint64 m_written_out = 0; // bytes handed to the disk while the run goes on
+    static constexpr qint64 WRITE_OUT_STEP = 1 << 20;
     qint64 m_next = 1;
     qint64 m_changes = 0;
     std::atomic<qint64> m_failed = 0; // changes whose outcome was a failure

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace commands {
 
 void append_ascii(QByteArray& out, const char* text)
@@ -47,17 +51,34 @@ bool has_raw_bytes(const QString& text)
 
 namespace {
 
-// Appends `text` as the inside of a JSON string. Returns true when it was
-// all ASCII.
 // Copies the start of `text` that is plain ASCII with nothing to escape to
 // `out`, which has room for all of `text`; returns how many units it copied.
-// Names nearly always are such text, which is copied unit by unit, with no
-// pass through UTF-8 first.
-qsizetype copy_plain(const QString& text, char* out)
+// Names nearly always are such text, which is copied as it is, with no pass
+// through UTF-8 first. The journal copies every name a run changes, so where
+// SSE2 is there, eight units are tested and narrowed at once.
+qsizetype copy_plain(QStringView text, char* out)
 {
     const qsizetype n = text.size();
-    const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const char16_t* units = text.utf16();
     qsizetype i = 0;
+#if defined(__SSE2__)
+    const __m128i high_bits = _mm_set1_epi16(short(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i space = _mm_set1_epi16(0x20);
+    const __m128i quote = _mm_set1_epi16(u'"');
+    const __m128i backslash = _mm_set1_epi16(u'\\');
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        // A unit of 0x80 or more has a high bit; below that the signed
+        // comparison with the space is the unsigned one.
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, high_bits), zero);
+        const __m128i escaped = _mm_or_si128(_mm_cmplt_epi16(v, space),
+                                             _mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, backslash)));
+        if (_mm_movemask_epi8(_mm_andnot_si128(escaped, ascii)) != 0xFFFF)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(v, v));
+    }
+#endif
     for (; i < n; ++i) {
         const char16_t u = units[i];
         if (u >= 0x80 || u < 0x20 || u == u'"' || u == u'\\')
@@ -67,6 +88,8 @@ qsizetype copy_plain(const QString& text, char* out)
     return i;
 }
 
+// Appends `text` as the inside of a JSON string. Returns true when it was
+// all ASCII.
 bool append_json_text(QByteArray& out, const QString& text)
 {
     static const char hex[] = "0123456789abcdef";
@@ -141,7 +164,7 @@ void append_json_name(QByteArray& out, const char* key, const QString& text)
     }
 }
 
-void append_json_name(std::string& out, std::string_view key, const QString& text)
+void append_json_name(std::string& out, std::string_view key, QStringView text)
 {
     const auto n = std::size_t(text.size());
     const std::size_t start = out.size();
@@ -158,7 +181,7 @@ void append_json_name(std::string& out, std::string_view key, const QString& tex
     }
     out.resize(start);
     QByteArray json;
-    append_json_name(json, QByteArray(key.data(), qsizetype(key.size())).constData(), text);
+    append_json_name(json, QByteArray(key.data(), qsizetype(key.size())).constData(), text.toString());
     out.append(json.constData(), std::size_t(json.size()));
 }
 

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <string>
 #include <string_view>
@@ -23,7 +24,7 @@ void append_json_string(QByteArray& out, const QString& text);
 void append_json_name(QByteArray& out, const char* key, const QString& text);
 // The same into a std::string, for the undo journal's lines: a name that is
 // plain ASCII with nothing to escape, as nearly all are, costs a copy.
-void append_json_name(std::string& out, std::string_view key, const QString& text);
+void append_json_name(std::string& out, std::string_view key, QStringView text);
 // True when `text` holds bytes that are not valid UTF-8 (lone surrogates
 // U+DC80..U+DCFF, engine/native_name.h).
 bool has_raw_bytes(const QString& text);

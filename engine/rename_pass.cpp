@@ -7,10 +7,10 @@
 #include "engine/ordered_work.h"
 
 #include <QHash>
-#include <QSet>
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <exception>
 #include <vector>
 
@@ -112,16 +112,42 @@ FilePlan plan_files(const OpenFolder& open_folder, const QString& folder_display
 // the run be killed at that moment.
 void group_for_journal(const OpenFolder& open_folder, std::vector<FileStep>& steps)
 {
-    QSet<QString> taken;
-    taken.reserve(qsizetype(open_folder.entries().size() + steps.size()));
+    // Every entry's name and every planned target, sorted so that equal
+    // names meet, an entry before the targets and earlier targets before
+    // later ones: a target is taken when it follows an equal name. One sort
+    // by length and then by units costs less than hashing them all.
+    struct Name
+    {
+        QString form;
+        qsizetype step; // -1 for an entry
+    };
+    std::vector<Name> names;
+    names.reserve(open_folder.entries().size() + steps.size());
     for (const NamedEntry& entry : open_folder.entries())
-        taken.insert(fs::comparison_form(entry.name));
+        names.push_back({fs::comparison_form(entry.name), -1});
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].kind == EventKind::FilePlanned)
+            names.push_back({fs::comparison_form(steps[i].new_name), qsizetype(i)});
+    }
+    std::sort(names.begin(), names.end(), [](const Name& a, const Name& b) {
+        if (a.form.size() != b.form.size())
+            return a.form.size() < b.form.size();
+        if (const int order = std::memcmp(a.form.utf16(), b.form.utf16(), std::size_t(a.form.size()) * 2))
+            return order < 0;
+        return a.step < b.step;
+    });
+    std::vector<bool> taken(steps.size());
+    for (std::size_t k = 1; k < names.size(); ++k) {
+        if (names[k].step >= 0 && names[k].form == names[k - 1].form)
+            taken[std::size_t(names[k].step)] = true;
+    }
+
     FileStep* run = nullptr;
-    for (FileStep& step : steps) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        FileStep& step = steps[i];
         if (step.kind != EventKind::FilePlanned)
             continue;
-        const QString target = fs::comparison_form(step.new_name);
-        if (taken.contains(target)) {
+        if (taken[i]) {
             step.batch = 1;
             run = nullptr;
         } else if (run) {
@@ -130,7 +156,6 @@ void group_for_journal(const OpenFolder& open_folder, std::vector<FileStep>& ste
             step.batch = 1;
             run = &step;
         }
-        taken.insert(target);
     }
 }
 
@@ -164,7 +189,7 @@ bool rename_files_in(const OpenFolder& open_folder,
     if (apply_changes && journal)
         group_for_journal(open_folder, plan.steps);
 
-    std::vector<Event> intents;
+    std::vector<RenameIntent> intents;
     Event outcome;
     outcome.folder = folder;
     for (auto step = plan.steps.cbegin(); step != plan.steps.cend(); ++step) {
@@ -184,22 +209,12 @@ bool rename_files_in(const OpenFolder& open_folder,
             continue;
         }
         if (journal && step->batch > 0) {
-            // Kept from batch to batch: only the names change.
-            if (intents.size() < std::size_t(step->batch)) {
-                Event intent;
-                intent.kind = EventKind::FileRenaming;
-                intent.folder = folder;
-                intents.resize(std::size_t(step->batch), intent);
+            intents.clear();
+            for (auto next = step; intents.size() < std::size_t(step->batch); ++next) {
+                if (next->kind == EventKind::FilePlanned)
+                    intents.push_back({next->entry->name, next->new_name});
             }
-            std::size_t count = 0;
-            for (auto next = step; count < std::size_t(step->batch); ++next) {
-                if (next->kind != EventKind::FilePlanned)
-                    continue;
-                intents[count].name = next->entry->name;
-                intents[count].new_name = next->new_name;
-                ++count;
-            }
-            if (const auto refused = journal->before_changes(std::span(intents).first(count))) {
+            if (const auto refused = journal->before_renames(EventKind::FileRenaming, folder, intents)) {
                 report(EventKind::JournalFailed, file_name, new_name, *refused);
                 return false;
             }
@@ -438,7 +453,8 @@ void rename_assets(const RenameParameters& p, const EventSink& sink)
                 } else {
                     if (p.journal) {
                         event.kind = EventKind::FolderRenaming;
-                        if (const auto refused = p.journal->before_change(event)) {
+                        if (const auto refused =
+                                p.journal->before_rename(event.kind, root, {event.name, event.new_name})) {
                             event.kind = EventKind::JournalFailed;
                             event.text = *refused;
                             emit(event);

@@ -21,16 +21,29 @@ inline const QString MODE_GROUP_EXISTING = QStringLiteral("group_existing");
 // several folders at once calls from several threads, so an implementation
 // must be thread-safe. The pass calls only these, at its rename points:
 //
-//   if (journal) if (auto refused = journal->before_changes(intents)) -> report
-//       EventKind::JournalFailed with *refused, make no more changes, stop;
-//   make the changes, one after another, and after each of them
+//   if (journal) if (auto refused = journal->before_renames(kind, folder, renames))
+//       -> report EventKind::JournalFailed with *refused, make no more
+//       changes, stop;
+//   make the renames, one after another, and after each of them
 //   if (journal) journal->after_change(outcome);
 //
-// `intents` are the FolderRenaming/FileRenaming events of changes about to be
-// made in that order (the file pass announces several of a folder's renames
-// at once, so the journal writes them in one go), `outcome` the
-// FolderRenamed/FileRenamed/…TargetExists/…Failed event after each of them.
-// Every announced change gets its outcome, in the order announced.
+// `renames` are renames of entries of `folder` about to be made in that
+// order: variant folders in the root (`kind` FolderRenaming, `folder` the
+// root) or images in a variant folder (FileRenaming). The file pass announces
+// several of a folder's renames at once, so the journal writes them in one
+// go. `outcome` is the FolderRenamed/FileRenamed/…TargetExists/…Failed event
+// after each of them. Every announced change gets its outcome, in the order
+// announced.
+
+// One rename about to be made: the entry `name` is to become `new_name`.
+// Views, since a pass announces a rename of every image it renames: they
+// stay valid for the call.
+struct RenameIntent
+{
+    QStringView name;
+    QStringView new_name;
+};
+
 class ChangeJournal
 {
 public:
@@ -38,8 +51,13 @@ public:
     // Records the changes about to be made. Returns why they could not be
     // recorded; then none of them may be made. Once it has refused, it
     // refuses every later change too.
-    virtual std::optional<QString> before_changes(std::span<const Event> intents) = 0;
-    std::optional<QString> before_change(const Event& intent) { return before_changes({&intent, 1}); }
+    virtual std::optional<QString> before_renames(EventKind kind,
+                                                  const Path& folder,
+                                                  std::span<const RenameIntent> renames) = 0;
+    std::optional<QString> before_rename(EventKind kind, const Path& folder, const RenameIntent& rename)
+    {
+        return before_renames(kind, folder, {&rename, 1});
+    }
     // Records how the next announced change went.
     virtual void after_change(const Event& outcome) = 0;
 };

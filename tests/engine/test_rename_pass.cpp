@@ -109,19 +109,21 @@ public:
         : m_refuse_at(refuse_at)
     {}
 
-    std::optional<QString> before_changes(std::span<const engine::Event> intents) override
+    std::optional<QString> before_renames(engine::EventKind,
+                                          const engine::Path& folder,
+                                          std::span<const engine::RenameIntent> renames) override
     {
         if (++m_calls >= m_refuse_at)
             return u"disk full"_s;
         QStringList names;
-        for (const engine::Event& intent : intents) {
+        for (const engine::RenameIntent& rename : renames) {
             // `folder` holds the entry: the root for a folder rename.
-            if (!intent.folder.child(intent.name).exists())
+            if (!folder.child(rename.name.toString()).exists())
                 made_early = true;
-            names << intent.name + u">"_s + intent.new_name;
+            names << rename.name.toString() + u">"_s + rename.new_name.toString();
         }
         calls << u"announce "_s + names.join(u' ');
-        m_announced += qsizetype(intents.size());
+        m_announced += qsizetype(renames.size());
         return std::nullopt;
     }
     void after_change(const engine::Event& outcome) override
