@@ -15,8 +15,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #ifdef Q_OS_WIN
 #include <fcntl.h>
@@ -74,28 +77,14 @@ std::optional<QString> write_all(int fd, const char* data, qsizetype size)
     return std::nullopt;
 }
 
-// Starts writing `size` bytes of the file from `offset` to the disk, without
-// waiting for them. A journal grows by megabytes on a large Apply; written
-// out while the run goes on, it leaves the sync at the end little to wait
-// for. (Linux only: elsewhere the sync at the end writes it all.)
-void start_writing_out(int fd, qint64 offset, qint64 size)
-{
-#ifdef Q_OS_LINUX
-    ::sync_file_range(fd, off64_t(offset), off64_t(size), SYNC_FILE_RANGE_WRITE);
-#else
-    Q_UNUSED(fd);
-    Q_UNUSED(offset);
-    Q_UNUSED(size);
-#endif
-}
-
-// Ends the file: syncs it, then closes it. The lines need no sync while the
-// run goes on: each went to the system with one write before its change was
-// made, which is all a process killed at any moment needs. The sync at the
-// end makes the whole record durable with the changes it describes; a sync
-// when the file is made would buy nothing more (after a power cut a header
-// without the lines that followed it undoes nothing), yet on ext4 it costs as
-// much as the rest of the journal's writes on a 10,000-folder Apply.
+// Ends the file: syncs it, then closes it. The lines need no sync of their
+// own: each went to the system with one write before its change was made,
+// which is all a process killed at any moment needs. The sync at the end
+// makes the whole record durable with the changes it describes (a large
+// journal has mostly been synced on the side by then, see FileSyncer); a
+// sync when the file is made would buy nothing more (after a power cut a
+// header without the lines that followed it undoes nothing), yet on ext4 it
+// costs as much as the rest of the journal's writes on a 10,000-folder Apply.
 void close_at_end(int fd)
 {
 #ifdef Q_OS_WIN
@@ -137,6 +126,76 @@ Path journal_root(const Path& root)
 }
 
 // --- writing ----------------------------------------------------------------
+
+// Syncs a journal on a thread of its own each time it is asked. A large
+// Apply writes megabytes of journal, and a sync costs in proportion to what
+// it has to write: synced on the side while the run goes on, the journal
+// leaves the sync that ends it almost nothing to wait for. Joins the thread,
+// after any sync under way, when destroyed.
+class FileSyncer
+{
+public:
+    explicit FileSyncer(int fd);
+    ~FileSyncer();
+    FileSyncer(const FileSyncer&) = delete;
+    FileSyncer& operator=(const FileSyncer&) = delete;
+    // Asks for a sync of everything written so far; returns at once.
+    void request();
+
+private:
+    void run();
+
+    int m_fd;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_requested = false;
+    bool m_stop = false;
+    std::thread m_thread; // last: it starts once the rest is made
+};
+
+FileSyncer::FileSyncer(int fd)
+    : m_fd(fd)
+    , m_thread([this] { run(); })
+{}
+
+FileSyncer::~FileSyncer()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+}
+
+void FileSyncer::request()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_requested = true;
+    }
+    m_wake.notify_one();
+}
+
+void FileSyncer::run()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_requested || m_stop; });
+        if (m_stop)
+            return;
+        m_requested = false;
+        lock.unlock();
+#if defined(Q_OS_WIN)
+        _commit(m_fd);
+#elif defined(Q_OS_LINUX)
+        ::fdatasync(m_fd);
+#else
+        ::fsync(m_fd);
+#endif
+        lock.lock();
+    }
+}
 
 JournalWriter::JournalWriter(QString path, int fd, Path root)
     : m_path(std::move(path))
@@ -231,9 +290,11 @@ std::optional<QString> JournalWriter::write_out(const char* data, qsizetype size
     if (failed)
         return failed;
     m_size += size;
-    if (m_size - m_written_out >= WRITE_OUT_STEP) {
-        start_writing_out(m_fd, m_written_out, m_size - m_written_out);
-        m_written_out = m_size;
+    if (m_size - m_synced >= SYNC_STEP) {
+        if (!m_syncer)
+            m_syncer = std::make_unique<FileSyncer>(m_fd);
+        m_syncer->request();
+        m_synced = m_size;
     }
     return std::nullopt;
 }
@@ -413,6 +474,7 @@ void JournalWriter::finish()
     line += '}';
     if (!m_failure)
         write_line(line);
+    m_syncer.reset();
     close_at_end(m_fd);
     // Nothing to undo: every change it announced failed, or there was none.
     // An undo that reached its end stays, whatever it reversed: it is the

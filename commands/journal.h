@@ -42,6 +42,8 @@ namespace commands {
 
 using engine::Path;
 
+class FileSyncer;
+
 inline constexpr int JOURNAL_FORMAT = 1;
 inline constexpr int JOURNALS_KEPT = 100;
 
@@ -114,9 +116,10 @@ private:
     std::string m_lines;    // the intents being written, kept for its capacity
     QString m_place_folder; // the folder of the last "in" made, and that "in"
     std::string m_place;
-    qint64 m_size = 0;        // bytes written
-    qint64 m_written_out = 0; // bytes handed to the disk while the run goes on
-    static constexpr qint64 WRITE_OUT_STEP = 1 << 20;
+    qint64 m_size = 0;   // bytes written
+    qint64 m_synced = 0; // bytes written when a sync was last asked for
+    static constexpr qint64 SYNC_STEP = 1 << 20;
+    std::unique_ptr<FileSyncer> m_syncer; // made once the file outgrows SYNC_STEP
     qint64 m_next = 1;
     qint64 m_changes = 0;
     std::atomic<qint64> m_failed = 0; // changes whose outcome was a failure

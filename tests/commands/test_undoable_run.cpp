@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -101,6 +102,7 @@ private Q_SLOTS:
     void root_as_typed_data();
     void root_as_typed();
     void run_killed_before_its_first_change_is_undone_once();
+    void large_journal_reads_back_whole();
 };
 
 void UndoableRunTest::undoable_run_data()
@@ -311,6 +313,58 @@ void UndoableRunTest::run_killed_before_its_first_change_is_undone_once()
     QVERIFY(!commands::undoable_run(root.path(), journal.path()));
     QCOMPARE(commands::run_undo(root.path(), yes, sink, journal.path()), commands::UndoResult::NothingToUndo);
     QCOMPARE(tests::list_tree(root.path()), (QStringList{u"Oak/"_s, u"Oak/a.txt"_s}));
+}
+
+// A large Apply's journal is synced on the side while it is written; every
+// line still reads back, in order, with its outcome.
+void UndoableRunTest::large_journal_reads_back_whole()
+{
+    QTemporaryDir journal;
+    const Path root(u"/library"_s);
+    QString error;
+    auto writer = commands::JournalWriter::create(journal.path(), u"apply"_s, root, "{}", QString(), &error);
+    QVERIFY2(writer, qPrintable(error));
+    constexpr int folders = 2000;
+    constexpr int files = 12;
+    for (int f = 0; f < folders; ++f) {
+        const Path folder = root.child(u"Oak_Bark_%1"_s.arg(f, 4, 10, QChar(u'0')));
+        QStringList old_names;
+        QStringList new_names;
+        std::vector<engine::RenameIntent> renames;
+        for (int i = 0; i < files; ++i) {
+            old_names << u"oak_bark_%1_map%2 2K.png"_s.arg(f).arg(i);
+            new_names << folder.name() + u"_Map%1.png"_s.arg(i);
+        }
+        for (int i = 0; i < files; ++i)
+            renames.push_back({old_names.at(i), new_names.at(i)});
+        QVERIFY(!writer->before_renames(engine::EventKind::FileRenaming, folder, renames));
+        for (int i = 0; i < files; ++i) {
+            engine::Event done;
+            done.kind = engine::EventKind::FileRenamed;
+            done.folder = folder;
+            done.name = old_names.at(i);
+            done.new_name = new_names.at(i);
+            writer->after_change(done);
+        }
+    }
+    writer->finish();
+    QVERIFY(QFileInfo(writer->file_path()).size() > 3'000'000); // synced on the side three times
+
+    const auto run = commands::read_journal(writer->file_path());
+    QVERIFY(run);
+    QVERIFY(run->ended);
+    QCOMPARE(run->made_at_end, std::optional<qint64>(folders * files));
+    QCOMPARE(qsizetype(run->changes.size()), qsizetype(folders * files));
+    for (int k = 0; k < folders * files; ++k) {
+        const commands::JournalChange& change = run->changes.at(std::size_t(k));
+        const int f = k / files;
+        const int i = k % files;
+        QCOMPARE(change.n, qint64(k + 1));
+        QCOMPARE(change.kind, commands::JournalChange::Kind::File);
+        QCOMPARE(change.in, u"Oak_Bark_%1"_s.arg(f, 4, 10, QChar(u'0')));
+        QCOMPARE(change.old_name, u"oak_bark_%1_map%2 2K.png"_s.arg(f).arg(i));
+        QCOMPARE(change.outcome, commands::JournalChange::Outcome::Done);
+    }
 }
 
 QTEST_GUILESS_MAIN(UndoableRunTest)
