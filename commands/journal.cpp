@@ -77,23 +77,36 @@ std::optional<QString> write_all(int fd, const char* data, qsizetype size)
     return std::nullopt;
 }
 
-// Ends the file: syncs it, then closes it. The lines need no sync of their
-// own: each went to the system with one write before its change was made,
+// Syncs the file when its run ends. The lines need no sync of their own: each went to the system with one write before its change was made,
 // which is all a process killed at any moment needs. The sync at the end
 // makes the whole record durable with the changes it describes (a large
 // journal has mostly been synced on the side by then, see FileSyncer); a
 // sync when the file is made would buy nothing more (after a power cut a
 // header without the lines that followed it undoes nothing), yet on ext4 it
 // costs as much as the rest of the journal's writes on a 10,000-folder Apply.
-void close_at_end(int fd)
+void sync_at_end(int fd)
 {
 #ifdef Q_OS_WIN
     _commit(fd);
-    _close(fd);
 #else
     ::fsync(fd);
+#endif
+}
+
+void close_file(int fd)
+{
+#ifdef Q_OS_WIN
+    _close(fd);
+#else
     ::close(fd);
 #endif
+}
+
+// Syncs the file, then closes it.
+void close_at_end(int fd)
+{
+    sync_at_end(fd);
+    close_file(fd);
 }
 
 QString now_text()
@@ -474,8 +487,11 @@ void JournalWriter::finish()
     line += '}';
     if (!m_failure)
         write_line(line);
+    // The last sync need not wait for one under way on the side: it waits
+    // for whatever that one is still writing, and for the rest, at once.
+    sync_at_end(m_fd);
     m_syncer.reset();
-    close_at_end(m_fd);
+    close_file(m_fd);
     // Nothing to undo: every change it announced failed, or there was none.
     // An undo that reached its end stays, whatever it reversed: it is the
     // record that its run is undone, so that no later undo takes it again.
