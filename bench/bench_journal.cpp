@@ -80,7 +80,8 @@ double median(std::vector<double> values)
 int main(int argc, char** argv)
 {
     if (argc == 6 && std::string(argv[1]) == "generate") {
-        bench::generate_library(argv[2], std::stoull(argv[3]), unsigned(std::stoul(argv[4])), std::stoull(argv[5]));
+        bench::generate_library(argv[2], std::stoull(argv[3]), unsigned(std::stoul(argv[4])),
+                                std::stoull(argv[5]));
         return 0;
     }
     std::string work = "/tmp/tessoran-bench-journal";

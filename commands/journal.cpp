@@ -77,13 +77,14 @@ std::optional<QString> write_all(int fd, const char* data, qsizetype size)
     return std::nullopt;
 }
 
-// Syncs the file when its run ends. The lines need no sync of their own: each went to the system with one write before its change was made,
-// which is all a process killed at any moment needs. The sync at the end
-// makes the whole record durable with the changes it describes (a large
-// journal has mostly been synced on the side by then, see FileSyncer); a
-// sync when the file is made would buy nothing more (after a power cut a
-// header without the lines that followed it undoes nothing), yet on ext4 it
-// costs as much as the rest of the journal's writes on a 10,000-folder Apply.
+// Syncs the file when its run ends. The lines need no sync of their own:
+// each went to the system with one write before its change was made, which
+// is all a process killed at any moment needs. The sync at the end makes the
+// whole record durable with the changes it describes (a large journal has
+// mostly been synced on the side by then, see FileSyncer); a sync when the
+// file is made would buy nothing more (after a power cut a header without
+// the lines that followed it undoes nothing), yet on ext4 it costs as much as
+// the rest of the journal's writes on a 10,000-folder Apply.
 void sync_at_end(int fd)
 {
 #ifdef Q_OS_WIN
@@ -347,8 +348,8 @@ std::optional<QString> JournalWriter::write_intent(std::string& line, qint64 n)
 }
 
 std::optional<QString> JournalWriter::before_renames(engine::EventKind kind,
-                                                    const Path& folder,
-                                                    std::span<const engine::RenameIntent> renames)
+                                                     const Path& folder,
+                                                     std::span<const engine::RenameIntent> renames)
 {
     const bool folders = kind == engine::EventKind::FolderRenaming;
     QMutexLocker lock(&m_mutex);

@@ -72,8 +72,9 @@ qsizetype copy_plain(QStringView text, char* out)
         // A unit of 0x80 or more has a high bit; below that the signed
         // comparison with the space is the unsigned one.
         const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, high_bits), zero);
-        const __m128i escaped = _mm_or_si128(_mm_cmplt_epi16(v, space),
-                                             _mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, backslash)));
+        const __m128i escaped =
+            _mm_or_si128(_mm_cmplt_epi16(v, space),
+                         _mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, backslash)));
         if (_mm_movemask_epi8(_mm_andnot_si128(escaped, ascii)) != 0xFFFF)
             break;
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(v, v));

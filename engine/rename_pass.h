@@ -51,9 +51,8 @@ public:
     // Records the changes about to be made. Returns why they could not be
     // recorded; then none of them may be made. Once it has refused, it
     // refuses every later change too.
-    virtual std::optional<QString> before_renames(EventKind kind,
-                                                  const Path& folder,
-                                                  std::span<const RenameIntent> renames) = 0;
+    virtual std::optional<QString>
+    before_renames(EventKind kind, const Path& folder, std::span<const RenameIntent> renames) = 0;
     std::optional<QString> before_rename(EventKind kind, const Path& folder, const RenameIntent& rename)
     {
         return before_renames(kind, folder, {&rename, 1});

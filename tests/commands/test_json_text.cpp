@@ -33,7 +33,7 @@ void TestJsonText::name_reads_back_data()
     {
         const char* tag;
         char unit;
-    } specials[] = {{"quote", '"'}, {"backslash", '\\'}, {"newline", '\n'}, {"tab", '\t'},
+    } specials[] = {{"quote", '"'},      {"backslash", '\\'},        {"newline", '\n'}, {"tab", '\t'},
                     {"control", '\x01'}, {"unit separator", '\x1f'}, {"delete", '\x7f'}};
     for (const auto& special : specials) {
         for (int at = 0; at < 20; ++at) {
