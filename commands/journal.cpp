@@ -77,15 +77,15 @@ std::optional<QString> write_all(int fd, const char* data, qsizetype size)
     return std::nullopt;
 }
 
-// Syncs the file when its run ends. The lines need no sync of their own:
-// each went to the system with one write before its change was made, which
-// is all a process killed at any moment needs. The sync at the end makes the
-// whole record durable with the changes it describes (a large journal has
-// mostly been synced on the side by then, see FileSyncer); a sync when the
-// file is made would buy nothing more (after a power cut a header without
-// the lines that followed it undoes nothing), yet on ext4 it costs as much as
-// the rest of the journal's writes on a 10,000-folder Apply.
-void sync_at_end(int fd)
+// Syncs the file: when its run ends, and on the side while a large journal
+// grows (FileSyncer). The lines need no sync of their own: each went to the
+// system with one write before its change was made, which is all a process
+// killed at any moment needs. The sync at the end makes the whole record
+// durable with the changes it describes; a sync when the file is made would
+// buy nothing more (after a power cut a header without the lines that
+// followed it undoes nothing), yet on ext4 it costs as much as the rest of
+// the journal's writes on a 10,000-folder Apply.
+void sync_file(int fd)
 {
 #ifdef Q_OS_WIN
     _commit(fd);
@@ -106,7 +106,7 @@ void close_file(int fd)
 // Syncs the file, then closes it.
 void close_at_end(int fd)
 {
-    sync_at_end(fd);
+    sync_file(fd);
     close_file(fd);
 }
 
@@ -200,13 +200,7 @@ void FileSyncer::run()
             return;
         m_requested = false;
         lock.unlock();
-#if defined(Q_OS_WIN)
-        _commit(m_fd);
-#elif defined(Q_OS_LINUX)
-        ::fdatasync(m_fd);
-#else
-        ::fsync(m_fd);
-#endif
+        sync_file(m_fd);
         lock.lock();
     }
 }
@@ -303,12 +297,12 @@ std::optional<QString> JournalWriter::write_out(const char* data, qsizetype size
     }
     if (failed)
         return failed;
-    m_size += size;
-    if (m_size - m_synced >= SYNC_STEP) {
+    m_unsynced += size;
+    if (m_unsynced >= SYNC_STEP) {
         if (!m_syncer)
             m_syncer = std::make_unique<FileSyncer>(m_fd);
         m_syncer->request();
-        m_synced = m_size;
+        m_unsynced = 0;
     }
     return std::nullopt;
 }
@@ -490,7 +484,7 @@ void JournalWriter::finish()
         write_line(line);
     // The last sync need not wait for one under way on the side: it waits
     // for whatever that one is still writing, and for the rest, at once.
-    sync_at_end(m_fd);
+    sync_file(m_fd);
     m_syncer.reset();
     close_file(m_fd);
     // Nothing to undo: every change it announced failed, or there was none.

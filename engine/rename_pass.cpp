@@ -132,7 +132,8 @@ void group_for_journal(const OpenFolder& open_folder, std::vector<FileStep>& ste
     std::sort(names.begin(), names.end(), [](const Name& a, const Name& b) {
         if (a.form.size() != b.form.size())
             return a.form.size() < b.form.size();
-        if (const int order = std::memcmp(a.form.utf16(), b.form.utf16(), std::size_t(a.form.size()) * 2))
+        if (const int order =
+                std::memcmp(a.form.constData(), b.form.constData(), std::size_t(a.form.size()) * 2))
             return order < 0;
         return a.step < b.step;
     });
