@@ -343,7 +343,8 @@ std::optional<QString> JournalWriter::write_intent(std::string& line, qint64 n)
 
 std::optional<QString> JournalWriter::before_renames(engine::EventKind kind,
                                                      const Path& folder,
-                                                     std::span<const engine::RenameIntent> renames)
+                                                     std::span<const engine::RenameIntent> renames,
+                                                     const engine::RenameIntent* then_folder)
 {
     const bool folders = kind == engine::EventKind::FolderRenaming;
     QMutexLocker lock(&m_mutex);
@@ -352,23 +353,30 @@ std::optional<QString> JournalWriter::before_renames(engine::EventKind kind,
     std::string& lines = m_lines;
     lines.clear();
     const qint64 first = m_next;
-    for (const engine::RenameIntent& rename : renames) {
+    auto append_intent = [&](bool in_root, const engine::RenameIntent& rename) {
         lines += "{\"n\":";
         append_number(lines, m_next++);
-        lines += folders ? ",\"do\":\"folder\"" : ",\"do\":\"file\"";
-        if (!folders)
+        if (in_root) {
+            lines += ",\"do\":\"folder\"";
+        } else {
+            lines += ",\"do\":\"file\"";
             append_place(lines, folder);
+        }
         lines += ',';
         append_json_name(lines, "old", rename.name);
         lines += ',';
         append_json_name(lines, "new", rename.new_name);
         lines += "}\n";
-    }
+    };
+    for (const engine::RenameIntent& rename : renames)
+        append_intent(folders, rename);
+    if (then_folder)
+        append_intent(true, *then_folder);
     if (auto failed = write_out(lines.data(), qsizetype(lines.size()))) {
         m_failure = failed;
         return m_failure;
     }
-    m_changes += qint64(renames.size());
+    m_changes += qint64(renames.size()) + (then_folder ? 1 : 0);
     t_current_change = first;
     return std::nullopt;
 }

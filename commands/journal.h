@@ -79,7 +79,8 @@ public:
     // The rename pass's hook (engine::ChangeJournal).
     std::optional<QString> before_renames(engine::EventKind kind,
                                           const Path& folder,
-                                          std::span<const engine::RenameIntent> renames) override;
+                                          std::span<const engine::RenameIntent> renames,
+                                          const engine::RenameIntent* then_folder) override;
     void after_change(const engine::Event& outcome) override;
 
     // Cleanup: before and after one item goes to the trash. `outcome` is the

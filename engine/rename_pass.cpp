@@ -7,11 +7,13 @@
 #include "engine/ordered_work.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -109,8 +111,9 @@ FilePlan plan_files(const OpenFolder& open_folder, const QString& folder_display
 // pass starts (by an entry, or by an earlier rename of the plan) is announced
 // on its own, right before it, as is the one after it: such a rename may be
 // refused, and announcing it alone keeps the journal exact about it should
-// the run be killed at that moment.
-void group_for_journal(const OpenFolder& open_folder, std::vector<FileStep>& steps)
+// the run be killed at that moment. Returns the step that announces the last
+// run, or nothing when there is no rename.
+const FileStep* group_for_journal(const OpenFolder& open_folder, std::vector<FileStep>& steps)
 {
     // Every entry's name and every planned target, sorted so that equal
     // names meet, an entry before the targets and earlier targets before
@@ -144,6 +147,7 @@ void group_for_journal(const OpenFolder& open_folder, std::vector<FileStep>& ste
     }
 
     FileStep* run = nullptr;
+    const FileStep* last = nullptr;
     for (std::size_t i = 0; i < steps.size(); ++i) {
         FileStep& step = steps[i];
         if (step.kind != EventKind::FilePlanned)
@@ -157,7 +161,9 @@ void group_for_journal(const OpenFolder& open_folder, std::vector<FileStep>& ste
             step.batch = 1;
             run = &step;
         }
+        last = run ? run : &step;
     }
+    return last;
 }
 
 // The file pass over one open folder (`folder` is its path, for the events).
@@ -166,14 +172,18 @@ void group_for_journal(const OpenFolder& open_folder, std::vector<FileStep>& ste
 // a test before the rename would have given. So the line of every file is
 // decided after its rename and is the same as when the test came first.
 // Returns false when the journal refused a change: then nothing more may be
-// changed.
+// changed. `then_folder`, the rename the pass makes next in the root, goes to
+// the journal with the last of the folder's renames, if it has one; then
+// `then_announced` is set.
 bool rename_files_in(const OpenFolder& open_folder,
                      const Path& folder,
                      const QString& folder_display_name,
                      bool apply_changes,
                      const EventSink& sink,
                      Detection detection,
-                     ChangeJournal* journal)
+                     ChangeJournal* journal,
+                     const RenameIntent* then_folder = nullptr,
+                     bool* then_announced = nullptr)
 {
     Event event;
     event.folder = folder;
@@ -187,8 +197,12 @@ bool rename_files_in(const OpenFolder& open_folder,
     };
 
     FilePlan plan = plan_files(open_folder, folder_display_name, detection);
+    const FileStep* last_announcement = nullptr;
     if (apply_changes && journal)
-        group_for_journal(open_folder, plan.steps);
+        last_announcement = group_for_journal(open_folder, plan.steps);
+    // A plan cut short by an invalid name ends the pass: nothing follows it.
+    if (plan.invalid)
+        then_folder = nullptr;
 
     std::vector<RenameIntent> intents;
     Event outcome;
@@ -215,10 +229,14 @@ bool rename_files_in(const OpenFolder& open_folder,
                 if (next->kind == EventKind::FilePlanned)
                     intents.push_back({next->entry->name, next->new_name});
             }
-            if (const auto refused = journal->before_renames(EventKind::FileRenaming, folder, intents)) {
+            const RenameIntent* then = &*step == last_announcement ? then_folder : nullptr;
+            if (const auto refused =
+                    journal->before_renames(EventKind::FileRenaming, folder, intents, then)) {
                 report(EventKind::JournalFailed, file_name, new_name, *refused);
                 return false;
             }
+            if (then)
+                *then_announced = true;
         }
         const std::optional<QString> error = open_folder.rename_no_replace(entry, new_name);
         outcome.name = file_name;
@@ -262,7 +280,9 @@ bool rename_files_at(const OpenFolder& root_folder,
                      bool apply_changes,
                      const EventSink& sink,
                      Detection detection,
-                     ChangeJournal* journal)
+                     ChangeJournal* journal,
+                     const RenameIntent* then_folder = nullptr,
+                     bool* then_announced = nullptr)
 {
     const OpenFolder open_folder(root_folder, name);
     if (open_folder.error()) {
@@ -273,7 +293,8 @@ bool rename_files_at(const OpenFolder& root_folder,
         report_unlistable(folder, *open_folder.error(), sink);
         return true;
     }
-    return rename_files_in(open_folder, folder, folder_display_name, apply_changes, sink, detection, journal);
+    return rename_files_in(open_folder, folder, folder_display_name, apply_changes, sink, detection, journal,
+                           then_folder, then_announced);
 }
 
 // True when `name` can stand as a last path component.
@@ -377,6 +398,23 @@ void rename_assets(const RenameParameters& p, const EventSink& sink)
 
     QHash<QString, qint64> per_base_counters;
     qint64 index = p.start_index;
+    // The new name of folder i. The numbers count up as names are made, so
+    // they are made in the order of the folders, each once.
+    auto make_new_name = [&](std::size_t i) {
+        QString base;
+        qint64 number;
+        if (group_mode) {
+            base = group_bases[i];
+            const auto counter = per_base_counters.constFind(base);
+            number = counter == per_base_counters.cend() ? p.start_index : *counter;
+            per_base_counters.insert(base, number + 1);
+        } else {
+            base = compute_base_name(p.category, p.subcategory, subfolders[i].entry->name);
+            number = index;
+            ++index;
+        }
+        return base + u'_' + folder_number(number, p.index_width);
+    };
 
     // Folder renames are made here, one after another, in order; the file
     // pass of each folder then runs on a worker beside those of the folders
@@ -388,6 +426,22 @@ void rename_assets(const RenameParameters& p, const EventSink& sink)
     OrderedWork work(sink, workers);
     // Set when the journal refused a change: the pass then changes nothing more.
     bool stopped = false;
+
+    // The serial Apply with a journal announces a folder's rename with the
+    // last renames of the folder before it: one write to the journal where
+    // there were two. Only a rename whose target neither an entry of the root
+    // nor an earlier rename holds, which cannot be refused for it: the journal
+    // stays exact about it should the run be killed before it is made.
+    const bool announce_ahead =
+        p.apply_changes && p.journal && p.rename_subfolders && p.rename_files && !work.overlapped();
+    QSet<QString> targets; // the root's entries and the new names so far, as compared
+    if (announce_ahead) {
+        targets.reserve(qsizetype(root_folder.entries().size() + subfolders.size()));
+        for (const NamedEntry& entry : root_folder.entries())
+            targets.insert(fs::comparison_form(entry.name));
+    }
+    std::optional<QString> ahead; // the next folder's new name, made early
+    bool ahead_announced = false; // and its rename is in the journal
     std::atomic<bool> stopped_by_journal = false;
     try {
         for (std::size_t i = 0; i < subfolders.size(); ++i) {
@@ -400,22 +454,14 @@ void rename_assets(const RenameParameters& p, const EventSink& sink)
 
             std::optional<QString> new_name;
             if (p.rename_subfolders) {
-                QString base;
-                qint64 number;
-                if (group_mode) {
-                    base = group_bases[i];
-                    const auto counter = per_base_counters.constFind(base);
-                    number = counter == per_base_counters.cend() ? p.start_index : *counter;
-                    per_base_counters.insert(base, number + 1);
-                } else {
-                    base = compute_base_name(p.category, p.subcategory, old_name);
-                    number = index;
-                    ++index;
-                }
-                new_name = base + u'_' + folder_number(number, p.index_width);
+                new_name = ahead ? std::move(*ahead) : make_new_name(i);
+                ahead.reset();
                 // An invalid name stops the pass here, after all before it.
                 check_name(*new_name);
+                if (announce_ahead)
+                    targets.insert(fs::comparison_form(*new_name));
             }
+            const bool announced = std::exchange(ahead_announced, false);
 
             // The file names are the display name plus a map type and a listed
             // suffix: they are valid whenever the display name is, so the
@@ -452,7 +498,7 @@ void rename_assets(const RenameParameters& p, const EventSink& sink)
                     if (event.kind == EventKind::FolderPlanned)
                         folder_display_name = *new_name;
                 } else {
-                    if (p.journal) {
+                    if (p.journal && !announced) {
                         event.kind = EventKind::FolderRenaming;
                         if (const auto refused =
                                 p.journal->before_rename(event.kind, root, {event.name, event.new_name})) {
@@ -493,9 +539,21 @@ void rename_assets(const RenameParameters& p, const EventSink& sink)
             }
 
             if (!overlapped) {
+                RenameIntent then;
+                const RenameIntent* then_folder = nullptr;
+                if (announce_ahead && i + 1 < subfolders.size()) {
+                    ahead = make_new_name(i + 1);
+                    const QString& next_name = subfolders[i + 1].entry->name;
+                    if (!same_name(*ahead, next_name) && valid_name(*ahead) &&
+                        !targets.contains(fs::comparison_form(*ahead))) {
+                        then = {next_name, *ahead};
+                        then_folder = &then;
+                    }
+                }
                 if (p.rename_files &&
                     !rename_files_at(root_folder, current_name, current_folder, folder_display_name,
-                                     p.apply_changes, sink, p.detection, p.journal)) {
+                                     p.apply_changes, sink, p.detection, p.journal, then_folder,
+                                     &ahead_announced)) {
                     stopped = true;
                     break;
                 }

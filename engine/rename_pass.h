@@ -31,7 +31,9 @@ inline const QString MODE_GROUP_EXISTING = QStringLiteral("group_existing");
 // order: variant folders in the root (`kind` FolderRenaming, `folder` the
 // root) or images in a variant folder (FileRenaming). The file pass announces
 // several of a folder's renames at once, so the journal writes them in one
-// go. `outcome` is the FolderRenamed/FileRenamed/…TargetExists/…Failed event
+// go; with the last of them it may announce `then_folder`, the rename of the
+// next variant folder in the root, which the pass makes right after them.
+// `outcome` is the FolderRenamed/FileRenamed/…TargetExists/…Failed event
 // after each of them. Every announced change gets its outcome, in the order
 // announced.
 
@@ -51,11 +53,13 @@ public:
     // Records the changes about to be made. Returns why they could not be
     // recorded; then none of them may be made. Once it has refused, it
     // refuses every later change too.
-    virtual std::optional<QString>
-    before_renames(EventKind kind, const Path& folder, std::span<const RenameIntent> renames) = 0;
+    virtual std::optional<QString> before_renames(EventKind kind,
+                                                  const Path& folder,
+                                                  std::span<const RenameIntent> renames,
+                                                  const RenameIntent* then_folder) = 0;
     std::optional<QString> before_rename(EventKind kind, const Path& folder, const RenameIntent& rename)
     {
-        return before_renames(kind, folder, {&rename, 1});
+        return before_renames(kind, folder, {&rename, 1}, nullptr);
     }
     // Records how the next announced change went.
     virtual void after_change(const Event& outcome) = 0;

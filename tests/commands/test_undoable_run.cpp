@@ -90,6 +90,44 @@ QString closing(int changes = -1, int failed = -1)
 
 const QString END = closing();
 
+struct Killed
+{};
+
+// Stands in for a kill: hands everything on to `writer` and, once the renames
+// announced with the next folder's rename are made, copies the journal as it
+// is on disk to `copy` and ends the pass.
+class KilledBeforeTheNextFolder : public engine::ChangeJournal
+{
+public:
+    KilledBeforeTheNextFolder(commands::JournalWriter& writer, QString copy)
+        : m_writer(writer)
+        , m_copy(std::move(copy))
+    {}
+
+    std::optional<QString> before_renames(engine::EventKind kind,
+                                          const Path& folder,
+                                          std::span<const engine::RenameIntent> renames,
+                                          const engine::RenameIntent* then_folder) override
+    {
+        if (then_folder && m_left < 0)
+            m_left = qsizetype(renames.size());
+        return m_writer.before_renames(kind, folder, renames, then_folder);
+    }
+    void after_change(const engine::Event& outcome) override
+    {
+        m_writer.after_change(outcome);
+        if (m_left > 0 && --m_left == 0) {
+            QVERIFY(QFile::copy(m_writer.file_path(), m_copy));
+            throw Killed();
+        }
+    }
+
+private:
+    commands::JournalWriter& m_writer;
+    QString m_copy;
+    qsizetype m_left = -1;
+};
+
 } // namespace
 
 class UndoableRunTest : public QObject
@@ -103,6 +141,7 @@ private Q_SLOTS:
     void root_as_typed();
     void run_killed_before_its_first_change_is_undone_once();
     void large_journal_reads_back_whole();
+    void killed_with_the_next_folder_announced();
 };
 
 void UndoableRunTest::undoable_run_data()
@@ -337,7 +376,7 @@ void UndoableRunTest::large_journal_reads_back_whole()
         }
         for (int i = 0; i < files; ++i)
             renames.push_back({old_names.at(i), new_names.at(i)});
-        QVERIFY(!writer->before_renames(engine::EventKind::FileRenaming, folder, renames));
+        QVERIFY(!writer->before_renames(engine::EventKind::FileRenaming, folder, renames, nullptr));
         for (int i = 0; i < files; ++i) {
             engine::Event done;
             done.kind = engine::EventKind::FileRenamed;
@@ -365,6 +404,44 @@ void UndoableRunTest::large_journal_reads_back_whole()
         QCOMPARE(change.old_name, u"oak_bark_%1_map%2 2K.png"_s.arg(f).arg(i));
         QCOMPARE(change.outcome, commands::JournalChange::Outcome::Done);
     }
+}
+
+// An Apply killed after its journal announced the next folder's rename and
+// before that rename was made: undo reverses what was made and leaves the
+// next folder as it is, with no error.
+void UndoableRunTest::killed_with_the_next_folder_announced()
+{
+    QTemporaryDir root;
+    QTemporaryDir journal;
+    QTemporaryDir killed;
+    tests::make_tree(root.path(),
+                     {u"Birch/birch_ao.png"_s, u"Birch/birch_nrm.png"_s, u"Oak/oak_rough.png"_s});
+    const QStringList before = tests::list_tree(root.path());
+
+    QString error;
+    auto writer = commands::JournalWriter::create(journal.path(), u"apply"_s, Path(root.path()), "{}",
+                                                  QString(), &error);
+    QVERIFY2(writer, qPrintable(error));
+    KilledBeforeTheNextFolder killer(*writer,
+                                     QDir(killed.path()).filePath(QFileInfo(writer->file_path()).fileName()));
+    engine::RenameParameters parameters;
+    parameters.root = Path(root.path());
+    parameters.category = u"Oak"_s;
+    parameters.apply_changes = true;
+    parameters.journal = &killer;
+    QVERIFY_THROWS_EXCEPTION(
+        Killed, engine::rename_assets(parameters, engine::EventSink([](const engine::Event&) {})));
+    QCOMPARE(tests::list_tree(root.path()),
+             (QStringList{u"Oak/"_s, u"Oak/oak_rough.png"_s, u"Oak_01/"_s, u"Oak_01/Oak_01_ao.png"_s,
+                          u"Oak_01/Oak_01_normal.png"_s}));
+
+    Yes yes;
+    QStringList logged;
+    const auto sink = engine::text_sink([&](const QString& line) { logged << line; });
+    QCOMPARE(commands::run_undo(root.path(), yes, sink, killed.path()), commands::UndoResult::Ran);
+    QVERIFY2(logged.contains(u"[INFO][UNDO] Completed. Reversed 3 change(s), 0 error(s)."_s),
+             qPrintable(logged.join(u'\n')));
+    QCOMPARE(tests::list_tree(root.path()), before);
 }
 
 QTEST_GUILESS_MAIN(UndoableRunTest)

@@ -111,19 +111,26 @@ public:
 
     std::optional<QString> before_renames(engine::EventKind,
                                           const engine::Path& folder,
-                                          std::span<const engine::RenameIntent> renames) override
+                                          std::span<const engine::RenameIntent> renames,
+                                          const engine::RenameIntent* then_folder) override
     {
         if (++m_calls >= m_refuse_at)
             return u"disk full"_s;
         QStringList names;
-        for (const engine::RenameIntent& rename : renames) {
-            // `folder` holds the entry: the root for a folder rename.
-            if (!folder.child(rename.name.toString()).exists())
+        auto note = [&](const engine::Path& holder, const engine::RenameIntent& rename) {
+            if (!holder.child(rename.name.toString()).exists())
                 made_early = true;
             names << rename.name.toString() + u">"_s + rename.new_name.toString();
+        };
+        // `folder` holds the entry: the root for a folder rename.
+        for (const engine::RenameIntent& rename : renames)
+            note(folder, rename);
+        if (then_folder) {
+            names << u"then"_s;
+            note(folder.parent(), *then_folder);
         }
         calls << u"announce "_s + names.join(u' ');
-        m_announced += qsizetype(renames.size());
+        m_announced += qsizetype(renames.size()) + (then_folder ? 1 : 0);
         return std::nullopt;
     }
     void after_change(const engine::Event& outcome) override
@@ -521,6 +528,44 @@ void RenamePassTest::journal_hears_each_change_before_it_data()
                        u"'Oak_01_normal.png'"_s,
                        u"RENAME file: 'oak_rough.png' -> 'Oak_01_roughness.png'"_s,
                        COMPLETE};
+    const QStringList two{u"Birch/birch_ao.png"_s, u"Birch/birch_nrm.png"_s, u"Oak/oak_rough.png"_s};
+    QTest::newRow("the next folder's rename told with the last renames before it")
+        << two << 99
+        << QStringList{u"announce Birch>Oak_01"_s,
+                       u"done Birch"_s,
+                       u"announce birch_ao.png>Oak_01_ao.png birch_nrm.png>Oak_01_normal.png then Oak>Oak_02"_s,
+                       u"done birch_ao.png"_s,
+                       u"done birch_nrm.png"_s,
+                       u"done Oak"_s,
+                       u"announce oak_rough.png>Oak_02_roughness.png"_s,
+                       u"done oak_rough.png"_s}
+        << QStringList{u"[RENAME] Folder: 'Birch' -> 'Oak_01'"_s,
+                       u"RENAME file: 'birch_ao.png' -> 'Oak_01_ao.png'"_s,
+                       u"RENAME file: 'birch_nrm.png' -> 'Oak_01_normal.png'"_s,
+                       u"[RENAME] Folder: 'Oak' -> 'Oak_02'"_s,
+                       u"RENAME file: 'oak_rough.png' -> 'Oak_02_roughness.png'"_s,
+                       COMPLETE};
+    QTest::newRow("a folder's taken target told alone")
+        << QStringList{u"Birch/birch_ao.png"_s, u"Oak/oak_ao.png"_s, u"Oak_02/notes.txt"_s} << 99
+        << QStringList{u"announce Birch>Oak_01"_s,
+                       u"done Birch"_s,
+                       u"announce birch_ao.png>Oak_01_ao.png"_s,
+                       u"done birch_ao.png"_s,
+                       u"announce Oak>Oak_02"_s,
+                       u"not done Oak"_s,
+                       u"announce oak_ao.png>Oak_ao.png then Oak_02>Oak_03"_s,
+                       u"done oak_ao.png"_s,
+                       u"done Oak_02"_s}
+        << QStringList{u"[RENAME] Folder: 'Birch' -> 'Oak_01'"_s,
+                       u"RENAME file: 'birch_ao.png' -> 'Oak_01_ao.png'"_s,
+                       u"[SKIP] Target folder already exists, skipping folder rename 'Oak' -> 'Oak_02'"_s,
+                       u"RENAME file: 'oak_ao.png' -> 'Oak_ao.png'"_s,
+                       u"[RENAME] Folder: 'Oak_02' -> 'Oak_03'"_s,
+                       COMPLETE};
+    QTest::newRow("a refusal holds back the next folder's rename")
+        << two << 2 << QStringList{u"announce Birch>Oak_01"_s, u"done Birch"_s}
+        << QStringList{u"[RENAME] Folder: 'Birch' -> 'Oak_01'"_s,
+                       u"[ERROR] Cannot write the undo journal, so nothing more is changed: disk full"_s};
     QTest::newRow("a refusal changes nothing more")
         << oak << 2 << QStringList{u"announce Oak>Oak_01"_s, u"done Oak"_s}
         << QStringList{u"[RENAME] Folder: 'Oak' -> 'Oak_01'"_s,
@@ -544,10 +589,12 @@ void RenamePassTest::journal_hears_each_change_before_it()
     QVERIFY(!journal.made_early);
     QVERIFY(!journal.outcome_unannounced);
     if (refuse_at < 99) {
-        // Only the folder was renamed: its files keep their names.
+        // Only the first folder was renamed: every file keeps its name.
+        const QString first = before.first();
         QStringList expected;
         for (QString entry : before)
-            expected << entry.replace(u"Oak/"_s, u"Oak_01/"_s);
+            expected << entry.replace(first, u"Oak_01/"_s);
+        expected.sort();
         QCOMPARE(tests::list_tree(dir.path()), expected);
     }
 }
