@@ -67,8 +67,9 @@ qsizetype copy_plain(QStringView text, char* out)
     const __m128i space = _mm_set1_epi16(0x20);
     const __m128i quote = _mm_set1_epi16(u'"');
     const __m128i backslash = _mm_set1_epi16(u'\\');
-    for (; i + 8 <= n; i += 8) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+    // Copies the eight units at `at` when all of them are plain.
+    const auto copy_block = [&](qsizetype at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + at));
         // A unit of 0x80 or more has a high bit; below that the signed
         // comparison with the space is the unsigned one.
         const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, high_bits), zero);
@@ -76,9 +77,15 @@ qsizetype copy_plain(QStringView text, char* out)
             _mm_or_si128(_mm_cmplt_epi16(v, space),
                          _mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, backslash)));
         if (_mm_movemask_epi8(_mm_andnot_si128(escaped, ascii)) != 0xFFFF)
-            break;
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(v, v));
-    }
+            return false;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + at), _mm_packus_epi16(v, v));
+        return true;
+    };
+    while (i + 8 <= n && copy_block(i))
+        i += 8;
+    // The last few units of a longer text: the last eight, over what is done.
+    if (i < n && i + 8 > n && n >= 8 && copy_block(n - 8))
+        return n;
 #endif
     for (; i < n; ++i) {
         const char16_t u = units[i];

@@ -29,6 +29,10 @@ void TestJsonText::name_reads_back_data()
 
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("plain") << QByteArray("Asphalt_Brushed_basecolor 2K.jpg");
+    QTest::newRow("shorter than a group") << QByteArray("ao.png");
+    QTest::newRow("quote, shorter than a group") << QByteArray("a\"o.png");
+    QTest::newRow("two whole groups") << QByteArray("Oak_Bark_ao.tiff");
+    QTest::newRow("two groups and one unit, quoted") << QByteArray("Oak_Bark_ao.tiff\"");
     const struct
     {
         const char* tag;
