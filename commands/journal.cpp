@@ -77,11 +77,10 @@ std::optional<QString> write_all(int fd, const char* data, qsizetype size)
     return std::nullopt;
 }
 
-// Syncs the file when its run ends (and, where there is no way to only start
-// writing it out, on the side while a large journal grows: FileSyncer). The
-// lines need no sync of their own: each went to the system with one write
-// before its change was made, which is all a process killed at any moment
-// needs. The sync at the end makes the whole record
+// Syncs the file: when its run ends, and on the side while a large journal
+// grows (FileSyncer). The lines need no sync of their own: each went to the
+// system with one write before its change was made, which is all a process
+// killed at any moment needs. The sync at the end makes the whole record
 // durable with the changes it describes; a sync when the file is made would
 // buy nothing more (after a power cut a header without the lines that
 // followed it undoes nothing), yet on ext4 it costs as much as the rest of
@@ -92,20 +91,6 @@ void sync_file(int fd)
     _commit(fd);
 #else
     ::fsync(fd);
-#endif
-}
-
-// Starts writing what the file holds so far to the disk and returns. On
-// Linux that is sync_file_range(), which, unlike a sync, does not wait and
-// does not force the file system to commit its own journal, which would hold
-// up the run's renames each time; the sync at the end then finds the data
-// written and has the rest to do. Elsewhere it is a sync.
-void start_writing_out(int fd)
-{
-#ifdef Q_OS_LINUX
-    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-#else
-    sync_file(fd);
 #endif
 }
 
@@ -156,11 +141,11 @@ Path journal_root(const Path& root)
 
 // --- writing ----------------------------------------------------------------
 
-// Writes a journal out on a thread of its own each time it is asked. A large
+// Syncs a journal on a thread of its own each time it is asked. A large
 // Apply writes megabytes of journal, and a sync costs in proportion to what
-// it has to write: written out on the side while the run goes on, the
-// journal leaves the sync that ends it almost nothing to wait for. Joins the
-// thread, after any writing out under way, when destroyed.
+// it has to write: synced on the side while the run goes on, the journal
+// leaves the sync that ends it almost nothing to wait for. Joins the thread,
+// after any sync under way, when destroyed.
 class FileSyncer
 {
 public:
@@ -168,7 +153,7 @@ public:
     ~FileSyncer();
     FileSyncer(const FileSyncer&) = delete;
     FileSyncer& operator=(const FileSyncer&) = delete;
-    // Asks for everything written so far to go to the disk; returns at once.
+    // Asks for a sync of everything written so far; returns at once.
     void request();
 
 private:
@@ -215,7 +200,7 @@ void FileSyncer::run()
             return;
         m_requested = false;
         lock.unlock();
-        start_writing_out(m_fd);
+        sync_file(m_fd);
         lock.lock();
     }
 }

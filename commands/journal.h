@@ -117,7 +117,7 @@ private:
     std::string m_lines;    // the intents being written, kept for its capacity
     QString m_place_folder; // the folder of the last "in" made, and that "in"
     std::string m_place;
-    qint64 m_unsynced = 0; // bytes written since writing out was last asked for
+    qint64 m_unsynced = 0; // bytes written since a sync was last asked for
     static constexpr qint64 SYNC_STEP = 1 << 20;
     std::unique_ptr<FileSyncer> m_syncer; // made once the file outgrows SYNC_STEP
     qint64 m_next = 1;
