@@ -429,9 +429,9 @@ void rename_assets(const RenameParameters& p, const EventSink& sink)
 
     // The serial Apply with a journal announces a folder's rename with the
     // last renames of the folder before it: one write to the journal where
-    // there were two. Only a rename whose target neither an entry of the root
-    // nor an earlier rename holds, which cannot be refused for it: the journal
-    // stays exact about it should the run be killed before it is made.
+    // there were two. Only a rename whose target no entry of the root and no
+    // earlier rename holds, so that no taken target can refuse it: the
+    // journal stays exact about it should the run be killed before it is made.
     const bool announce_ahead =
         p.apply_changes && p.journal && p.rename_subfolders && p.rename_files && !work.overlapped();
     QSet<QString> targets; // the root's entries and the new names so far, as compared
