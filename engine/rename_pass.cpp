@@ -7,7 +7,6 @@
 #include "engine/ordered_work.h"
 
 #include <QHash>
-#include <QSet>
 
 #include <algorithm>
 #include <atomic>
@@ -105,6 +104,45 @@ FilePlan plan_files(const OpenFolder& open_folder, const QString& folder_display
     return plan;
 }
 
+// Which of `targets` are taken before their turn: held by one of `entries`,
+// or by an earlier target, as the file system compares names. Null targets
+// take no part.
+std::vector<bool> taken_targets(const std::vector<NamedEntry>& entries,
+                                const std::vector<const QString*>& targets)
+{
+    // Every entry's name and every target, sorted so that equal names meet,
+    // an entry before the targets and earlier targets before later ones: a
+    // target is taken when it follows an equal name. One sort by length and
+    // then by units costs less than hashing them all.
+    struct Name
+    {
+        QString form;
+        qsizetype target; // -1 for an entry
+    };
+    std::vector<Name> names;
+    names.reserve(entries.size() + targets.size());
+    for (const NamedEntry& entry : entries)
+        names.push_back({fs::comparison_form(entry.name), -1});
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (targets[i])
+            names.push_back({fs::comparison_form(*targets[i]), qsizetype(i)});
+    }
+    std::sort(names.begin(), names.end(), [](const Name& a, const Name& b) {
+        if (a.form.size() != b.form.size())
+            return a.form.size() < b.form.size();
+        if (const int order =
+                std::memcmp(a.form.constData(), b.form.constData(), std::size_t(a.form.size()) * 2))
+            return order < 0;
+        return a.target < b.target;
+    });
+    std::vector<bool> taken(targets.size());
+    for (std::size_t k = 1; k < names.size(); ++k) {
+        if (names[k].target >= 0 && names[k].form == names[k - 1].form)
+            taken[std::size_t(names[k].target)] = true;
+    }
+    return taken;
+}
+
 // Groups the renames of a plan for the journal. A run of renames is announced
 // in one write before the first of them, which keeps the journal's cost to a
 // write or two per folder. A rename whose target is already taken when the
@@ -115,36 +153,12 @@ FilePlan plan_files(const OpenFolder& open_folder, const QString& folder_display
 // run, or nothing when there is no rename.
 const FileStep* group_for_journal(const OpenFolder& open_folder, std::vector<FileStep>& steps)
 {
-    // Every entry's name and every planned target, sorted so that equal
-    // names meet, an entry before the targets and earlier targets before
-    // later ones: a target is taken when it follows an equal name. One sort
-    // by length and then by units costs less than hashing them all.
-    struct Name
-    {
-        QString form;
-        qsizetype step; // -1 for an entry
-    };
-    std::vector<Name> names;
-    names.reserve(open_folder.entries().size() + steps.size());
-    for (const NamedEntry& entry : open_folder.entries())
-        names.push_back({fs::comparison_form(entry.name), -1});
+    std::vector<const QString*> targets(steps.size());
     for (std::size_t i = 0; i < steps.size(); ++i) {
         if (steps[i].kind == EventKind::FilePlanned)
-            names.push_back({fs::comparison_form(steps[i].new_name), qsizetype(i)});
+            targets[i] = &steps[i].new_name;
     }
-    std::sort(names.begin(), names.end(), [](const Name& a, const Name& b) {
-        if (a.form.size() != b.form.size())
-            return a.form.size() < b.form.size();
-        if (const int order =
-                std::memcmp(a.form.constData(), b.form.constData(), std::size_t(a.form.size()) * 2))
-            return order < 0;
-        return a.step < b.step;
-    });
-    std::vector<bool> taken(steps.size());
-    for (std::size_t k = 1; k < names.size(); ++k) {
-        if (names[k].step >= 0 && names[k].form == names[k - 1].form)
-            taken[std::size_t(names[k].step)] = true;
-    }
+    const std::vector<bool> taken = taken_targets(open_folder.entries(), targets);
 
     FileStep* run = nullptr;
     const FileStep* last = nullptr;
@@ -396,25 +410,29 @@ void rename_assets(const RenameParameters& p, const EventSink& sink)
         }
     }
 
-    QHash<QString, qint64> per_base_counters;
-    qint64 index = p.start_index;
-    // The new name of folder i. The numbers count up as names are made, so
-    // they are made in the order of the folders, each once.
-    auto make_new_name = [&](std::size_t i) {
-        QString base;
-        qint64 number;
-        if (group_mode) {
-            base = group_bases[i];
-            const auto counter = per_base_counters.constFind(base);
-            number = counter == per_base_counters.cend() ? p.start_index : *counter;
-            per_base_counters.insert(base, number + 1);
-        } else {
-            base = compute_base_name(p.category, p.subcategory, subfolders[i].entry->name);
-            number = index;
-            ++index;
+    // The new folder names, numbered in the order of the folders. A name that
+    // cannot stand is only refused when its folder's turn comes.
+    std::vector<QString> new_names;
+    if (p.rename_subfolders) {
+        new_names.reserve(subfolders.size());
+        QHash<QString, qint64> per_base_counters;
+        qint64 index = p.start_index;
+        for (std::size_t i = 0; i < subfolders.size(); ++i) {
+            QString base;
+            qint64 number;
+            if (group_mode) {
+                base = group_bases[i];
+                const auto counter = per_base_counters.constFind(base);
+                number = counter == per_base_counters.cend() ? p.start_index : *counter;
+                per_base_counters.insert(base, number + 1);
+            } else {
+                base = compute_base_name(p.category, p.subcategory, subfolders[i].entry->name);
+                number = index;
+                ++index;
+            }
+            new_names.push_back(base + u'_' + folder_number(number, p.index_width));
         }
-        return base + u'_' + folder_number(number, p.index_width);
-    };
+    }
 
     // Folder renames are made here, one after another, in order; the file
     // pass of each folder then runs on a worker beside those of the folders
@@ -434,14 +452,15 @@ void rename_assets(const RenameParameters& p, const EventSink& sink)
     // journal stays exact about it should the run be killed before it is made.
     const bool announce_ahead =
         p.apply_changes && p.journal && p.rename_subfolders && p.rename_files && !work.overlapped();
-    QSet<QString> targets; // the root's entries and the new names so far, as compared
+    std::vector<bool> target_taken;
     if (announce_ahead) {
-        targets.reserve(qsizetype(root_folder.entries().size() + subfolders.size()));
-        for (const NamedEntry& entry : root_folder.entries())
-            targets.insert(fs::comparison_form(entry.name));
+        std::vector<const QString*> targets;
+        targets.reserve(new_names.size());
+        for (const QString& name : new_names)
+            targets.push_back(&name);
+        target_taken = taken_targets(root_folder.entries(), targets);
     }
-    std::optional<QString> ahead; // the next folder's new name, made early
-    bool ahead_announced = false; // and its rename is in the journal
+    bool ahead_announced = false; // the next folder's rename is in the journal
     std::atomic<bool> stopped_by_journal = false;
     try {
         for (std::size_t i = 0; i < subfolders.size(); ++i) {
@@ -454,12 +473,9 @@ void rename_assets(const RenameParameters& p, const EventSink& sink)
 
             std::optional<QString> new_name;
             if (p.rename_subfolders) {
-                new_name = ahead ? std::move(*ahead) : make_new_name(i);
-                ahead.reset();
+                new_name = new_names[i];
                 // An invalid name stops the pass here, after all before it.
                 check_name(*new_name);
-                if (announce_ahead)
-                    targets.insert(fs::comparison_form(*new_name));
             }
             const bool announced = std::exchange(ahead_announced, false);
 
@@ -541,12 +557,11 @@ void rename_assets(const RenameParameters& p, const EventSink& sink)
             if (!overlapped) {
                 RenameIntent then;
                 const RenameIntent* then_folder = nullptr;
-                if (announce_ahead && i + 1 < subfolders.size()) {
-                    ahead = make_new_name(i + 1);
+                if (announce_ahead && i + 1 < subfolders.size() && !target_taken[i + 1]) {
                     const QString& next_name = subfolders[i + 1].entry->name;
-                    if (!same_name(*ahead, next_name) && valid_name(*ahead) &&
-                        !targets.contains(fs::comparison_form(*ahead))) {
-                        then = {next_name, *ahead};
+                    const QString& next_new_name = new_names[i + 1];
+                    if (!same_name(next_new_name, next_name) && valid_name(next_new_name)) {
+                        then = {next_name, next_new_name};
                         then_folder = &then;
                     }
                 }

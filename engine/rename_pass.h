@@ -21,7 +21,7 @@ inline const QString MODE_GROUP_EXISTING = QStringLiteral("group_existing");
 // several folders at once calls from several threads, so an implementation
 // must be thread-safe. The pass calls only these, at its rename points:
 //
-//   if (journal) if (auto refused = journal->before_renames(kind, folder, renames))
+//   if (journal) if (auto refused = journal->before_renames(kind, folder, renames, then_folder))
 //       -> report EventKind::JournalFailed with *refused, make no more
 //       changes, stop;
 //   make the renames, one after another, and after each of them
