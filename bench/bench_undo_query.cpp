@@ -40,25 +40,23 @@ void write_apply(const QString& journal, const Path& root, int folders, int file
         std::exit(1);
     }
     for (int f = 0; f < folders; ++f) {
-        engine::Event intent;
-        intent.kind = engine::EventKind::FolderRenaming;
-        intent.folder = root;
-        intent.name = u"Bark Mossy %1 2K-PNG"_s.arg(f);
-        intent.new_name = u"Wood_Bark_%1"_s.arg(f + 1, 5, 10, QChar(u'0'));
-        writer->before_rename(intent.kind, intent.folder, {intent.name, intent.new_name});
-        engine::Event outcome = intent;
-        outcome.kind = engine::EventKind::FolderRenamed;
-        writer->after_change(outcome);
+        engine::Step folder;
+        folder.action = engine::Action::Rename;
+        folder.event.kind = engine::EventKind::FolderPlanned;
+        folder.event.folder = root;
+        folder.event.name = u"Bark Mossy %1 2K-PNG"_s.arg(f);
+        folder.event.new_name = u"Wood_Bark_%1"_s.arg(f + 1, 5, 10, QChar(u'0'));
+        writer->before_step(folder);
+        writer->after_step(folder, folder.event, true);
         for (int i = 0; i < files; ++i) {
-            engine::Event file;
-            file.kind = engine::EventKind::FileRenaming;
-            file.folder = root.child(intent.new_name);
-            file.name = u"BarkMossy%1_2K-PNG_Map%2.png"_s.arg(f).arg(i);
-            file.new_name = u"%1_map%2.png"_s.arg(intent.new_name).arg(i);
-            writer->before_rename(file.kind, file.folder, {file.name, file.new_name});
-            engine::Event done = file;
-            done.kind = engine::EventKind::FileRenamed;
-            writer->after_change(done);
+            engine::Step file;
+            file.action = engine::Action::Rename;
+            file.event.kind = engine::EventKind::FilePlanned;
+            file.event.folder = root.child(folder.event.new_name);
+            file.event.name = u"BarkMossy%1_2K-PNG_Map%2.png"_s.arg(f).arg(i);
+            file.event.new_name = u"%1_map%2.png"_s.arg(folder.event.new_name).arg(i);
+            writer->before_step(file);
+            writer->after_step(file, file.event, true);
         }
     }
     writer->finish();

@@ -127,6 +127,31 @@ bool run_apply(const FormValues& form,
                const SelectionQuery& selection,
                const Logger& logger);
 
+// The files of a library's own that Cleanup can keep: licences and
+// attributions, material and scene definitions, metadata. Wildcards, letter
+// case ignored.
+inline const QStringList DEFAULT_LIBRARY_FILES = {
+    QStringLiteral("LICENSE*"),    QStringLiteral("LICENCE*"),  QStringLiteral("COPYING*"),
+    QStringLiteral("attribution*"), QStringLiteral("credits*"),  QStringLiteral("*.mtlx"),
+    QStringLiteral("*.mtl"),       QStringLiteral("*.usd"),     QStringLiteral("*.usda"),
+    QStringLiteral("*.usdc"),      QStringLiteral("*.usdz"),    QStringLiteral("*.blend"),
+    QStringLiteral("*.sbsar"),     QStringLiteral("*.sbs"),     QStringLiteral("*.mat"),
+    QStringLiteral("*.material"),  QStringLiteral("*.tres"),    QStringLiteral("*.fbx"),
+    QStringLiteral("*.obj"),       QStringLiteral("*.gltf"),    QStringLiteral("*.glb"),
+    QStringLiteral("*.json"),      QStringLiteral("*.xmp"),
+};
+
+// What Cleanup keeps besides the images in the variant folders and their
+// sidecars.
+struct CleanupOptions
+{
+    // Keep the files whose names match `library_files`, with their sidecars,
+    // and inside a nested folder that holds such a file only those files
+    // (the folder itself is not binned whole).
+    bool keep_library_files = false;
+    QStringList library_files = DEFAULT_LIBRARY_FILES;
+};
+
 // Cleanup: lists every non-image file and nested folder in the selected
 // variant folders, asks, and moves them to the trash. Returns false when a
 // box stopped it before anything was listed. Every move is journaled first,
@@ -142,7 +167,8 @@ bool run_cleanup(const QString& root_text,
                  Trash& trash,
                  const EventSink& sink,
                  const JournalDirectory& journal = std::nullopt,
-                 int workers = 0);
+                 int workers = 0,
+                 const CleanupOptions& options = {});
 bool run_cleanup(const QString& root_text,
                  Prompter& prompter,
                  const SelectionQuery& selection,

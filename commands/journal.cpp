@@ -2,6 +2,7 @@
 
 #include "commands/json_text.h"
 #include "engine/fs/folder.h"
+#include "engine/fs/native_rules.h"
 #include "state/state_files.h"
 
 #include <QCoreApplication>
@@ -205,10 +206,11 @@ void FileSyncer::run()
     }
 }
 
-JournalWriter::JournalWriter(QString path, int fd, Path root)
+JournalWriter::JournalWriter(QString path, int fd, Path root, Path given_root)
     : m_path(std::move(path))
     , m_fd(fd)
     , m_root(std::move(root))
+    , m_given_root(std::move(given_root))
 {}
 
 std::unique_ptr<JournalWriter> JournalWriter::create(const QString& directory,
@@ -242,7 +244,7 @@ std::unique_ptr<JournalWriter> JournalWriter::create(const QString& directory,
         return nullptr;
     }
     const Path absolute_root = journal_root(root);
-    std::unique_ptr<JournalWriter> writer(new JournalWriter(path, fd, absolute_root));
+    std::unique_ptr<JournalWriter> writer(new JournalWriter(path, fd, absolute_root, root));
     writer->m_undo = !undoes.isEmpty();
 
     QByteArray header;
@@ -314,7 +316,7 @@ void JournalWriter::append_place(std::string& line, const Path& folder)
     if (folder.text() != m_place_folder) {
         m_place.clear();
         const QString name = folder.name();
-        if (!name.isEmpty() && folder != m_root) {
+        if (!name.isEmpty() && folder != m_given_root) {
             m_place += ',';
             append_json_name(m_place, "in", name);
         }
@@ -323,78 +325,148 @@ void JournalWriter::append_place(std::string& line, const Path& folder)
     line += m_place;
 }
 
+void JournalWriter::append_relative(std::string& line, const char* key, const Path& path)
+{
+    // The path's names after the root's, joined by "/", which no name holds.
+    const QString& root = m_given_root.text();
+    QString relative = path.text();
+    if (relative.startsWith(root)) {
+        relative.remove(0, root.size());
+        while (!relative.isEmpty() && engine::fs::is_separator(relative.front()))
+            relative.remove(0, 1);
+    }
+    if (engine::fs::separator() != u'/')
+        relative.replace(engine::fs::separator(), u'/');
+    line += ',';
+    append_json_name(line, key, relative);
+}
+
 namespace {
 // The number of the next change whose outcome a thread reports: a thread
 // makes the changes it announced one after another, in their order.
 thread_local qint64 t_current_change = 0;
 } // namespace
 
-std::optional<QString> JournalWriter::write_intent(std::string& line, qint64 n)
+void JournalWriter::append_intent(std::string& lines, const engine::Step& step)
 {
-    line += '\n';
-    if (auto failed = write_out(line.data(), qsizetype(line.size()))) {
-        m_failure = failed;
-        return m_failure;
+    const engine::Event& e = step.event;
+    if (step.reverses > 0) {
+        lines += "{\"undo\":";
+        append_number(lines, step.reverses);
+        lines += "}\n";
+        return;
     }
-    ++m_changes;
-    t_current_change = n;
-    return std::nullopt;
+    lines += "{\"n\":";
+    append_number(lines, m_next++);
+    switch (step.action) {
+    case engine::Action::Rename:
+        if (e.kind == engine::EventKind::FolderPlanned) {
+            lines += ",\"do\":\"folder\"";
+        } else {
+            lines += ",\"do\":\"file\"";
+            append_place(lines, e.folder);
+        }
+        lines += ',';
+        append_json_name(lines, "old", e.name);
+        lines += ',';
+        append_json_name(lines, "new", e.new_name);
+        break;
+    case engine::Action::Trash:
+        lines += ",\"do\":\"trash\"";
+        append_place(lines, e.path.parent());
+        lines += ',';
+        append_json_name(lines, "old", e.path.name());
+        lines += e.is_folder ? ",\"folder\":true" : ",\"folder\":false";
+        break;
+    case engine::Action::Move:
+        lines += ",\"do\":\"move\"";
+        append_relative(lines, "old", e.folder.child(e.name));
+        append_relative(lines, "new", e.path);
+        break;
+    case engine::Action::MakeFolder:
+        lines += ",\"do\":\"mkdir\"";
+        append_relative(lines, "new", e.path);
+        break;
+    case engine::Action::RemoveFolder:
+        lines += ",\"do\":\"rmdir\"";
+        append_relative(lines, "old", e.path);
+        break;
+    default:
+        break;
+    }
+    lines += "}\n";
 }
 
-std::optional<QString> JournalWriter::before_renames(engine::EventKind kind,
-                                                     const Path& folder,
-                                                     std::span<const engine::RenameIntent> renames,
-                                                     const engine::RenameIntent* then_folder)
+std::optional<QString> JournalWriter::before_steps(std::span<const engine::Step* const> steps)
 {
-    const bool folders = kind == engine::EventKind::FolderRenaming;
     QMutexLocker lock(&m_mutex);
     if (m_failure)
         return m_failure;
     std::string& lines = m_lines;
     lines.clear();
     const qint64 first = m_next;
-    auto append_intent = [&](bool in_root, const engine::RenameIntent& rename) {
-        lines += "{\"n\":";
-        append_number(lines, m_next++);
-        if (in_root) {
-            lines += ",\"do\":\"folder\"";
-        } else {
-            lines += ",\"do\":\"file\"";
-            append_place(lines, folder);
-        }
-        lines += ',';
-        append_json_name(lines, "old", rename.name);
-        lines += ',';
-        append_json_name(lines, "new", rename.new_name);
-        lines += "}\n";
-    };
-    for (const engine::RenameIntent& rename : renames)
-        append_intent(folders, rename);
-    if (then_folder)
-        append_intent(true, *then_folder);
+    for (const engine::Step* step : steps)
+        append_intent(lines, *step);
     if (auto failed = write_out(lines.data(), qsizetype(lines.size()))) {
         m_failure = failed;
         return m_failure;
     }
-    m_changes += qint64(renames.size()) + (then_folder ? 1 : 0);
+    m_changes += qint64(steps.size());
     t_current_change = first;
     return std::nullopt;
 }
 
-void JournalWriter::after_change(const engine::Event& outcome)
+void JournalWriter::after_step(const engine::Step& step, const engine::Event& outcome, bool made)
 {
-    const bool ok =
-        outcome.kind == engine::EventKind::FolderRenamed || outcome.kind == engine::EventKind::FileRenamed;
-    if (!ok)
+    if (step.reverses > 0) {
+        QByteArray line = "{\"undo\":" + QByteArray::number(step.reverses);
+        if (made) {
+            append_ascii(line, ",\"ok\":true}");
+        } else {
+            append_ascii(line, ",\"ok\":false,\"error\":");
+            append_json_string(line, outcome.text);
+            line += '}';
+        }
+        QMutexLocker lock(&m_mutex);
+        if (!m_failure)
+            write_line(line);
+        return;
+    }
+    if (!made)
         m_failed.fetch_add(1, std::memory_order_relaxed);
-    // The outcome of a rename goes out in one write with the next line, which
-    // halves the writes of a pass. A run killed before that loses only the
-    // outcomes since: undo then looks at the disk to see whether each rename
-    // was made.
+    if (step.action == engine::Action::Trash) {
+        QByteArray line;
+        append_ascii(line, "{\"n\":");
+        line += QByteArray::number(t_current_change++);
+        if (made) {
+            append_ascii(line, ",\"ok\":true");
+            if (!outcome.trashed.text().isEmpty()) {
+                line += ',';
+                append_json_name(line, "trashed", outcome.trashed.text());
+            }
+            if (!outcome.trash_info.text().isEmpty()) {
+                line += ',';
+                append_json_name(line, "trash_info", outcome.trash_info.text());
+            }
+            line += '}';
+        } else {
+            append_ascii(line, ",\"ok\":false,\"error\":");
+            append_json_string(line, outcome.text);
+            line += '}';
+        }
+        QMutexLocker lock(&m_mutex);
+        if (!m_failure)
+            write_line(line);
+        return;
+    }
+    // The outcome of any other change goes out in one write with the next
+    // line, which halves the writes of a pass. A run killed before that loses
+    // only the outcomes since: undo then looks at the disk to see whether each
+    // change was made.
     QMutexLocker lock(&m_mutex);
     m_pending += "{\"n\":";
     append_number(m_pending, t_current_change++);
-    if (ok) {
+    if (made) {
         m_pending += ",\"ok\":true}\n";
     } else {
         QByteArray error;
@@ -403,79 +475,6 @@ void JournalWriter::after_change(const engine::Event& outcome)
         m_pending.append(error.constData(), std::size_t(error.size()));
         m_pending += "}\n";
     }
-}
-
-std::optional<QString> JournalWriter::before_trash(const Path& item, bool is_folder)
-{
-    std::string line;
-    QMutexLocker lock(&m_mutex);
-    if (m_failure)
-        return m_failure;
-    const qint64 n = m_next++;
-    line += "{\"n\":";
-    append_number(line, n);
-    line += ",\"do\":\"trash\"";
-    append_place(line, item.parent());
-    line += ',';
-    append_json_name(line, "old", item.name());
-    line += is_folder ? ",\"folder\":true}" : ",\"folder\":false}";
-    return write_intent(line, n);
-}
-
-void JournalWriter::after_trash(const engine::Event& outcome)
-{
-    QByteArray line;
-    append_ascii(line, "{\"n\":");
-    line += QByteArray::number(t_current_change);
-    if (outcome.kind == engine::EventKind::CleanupBinned) {
-        append_ascii(line, ",\"ok\":true");
-        if (!outcome.trashed.text().isEmpty()) {
-            line += ',';
-            append_json_name(line, "trashed", outcome.trashed.text());
-        }
-        if (!outcome.trash_info.text().isEmpty()) {
-            line += ',';
-            append_json_name(line, "trash_info", outcome.trash_info.text());
-        }
-        line += '}';
-    } else {
-        m_failed.fetch_add(1, std::memory_order_relaxed);
-        append_ascii(line, ",\"ok\":false,\"error\":");
-        append_json_string(line, outcome.text);
-        line += '}';
-    }
-    QMutexLocker lock(&m_mutex);
-    if (!m_failure)
-        write_line(line);
-}
-
-std::optional<QString> JournalWriter::before_reversal(qint64 n)
-{
-    QByteArray line = "{\"undo\":" + QByteArray::number(n) + '}';
-    QMutexLocker lock(&m_mutex);
-    if (m_failure)
-        return m_failure;
-    if (auto failed = write_line(line)) {
-        m_failure = failed;
-        return m_failure;
-    }
-    ++m_changes;
-    return std::nullopt;
-}
-
-void JournalWriter::after_reversal(qint64 n, const std::optional<QString>& error)
-{
-    QByteArray line = "{\"undo\":" + QByteArray::number(n);
-    if (error) {
-        append_ascii(line, ",\"ok\":false,\"error\":");
-        append_json_string(line, *error);
-        line += '}';
-    } else {
-        append_ascii(line, ",\"ok\":true}");
-    }
-    QMutexLocker lock(&m_mutex);
-    if (!m_failure)
-        write_line(line);
 }
 
 void JournalWriter::finish()
@@ -607,14 +606,19 @@ std::optional<JournalRun> read_journal(const QString& path, bool with_changes)
             JournalChange change;
             change.n = n;
             const QString what = object.value(u"do"_s).toString();
-            change.kind = what == u"folder" ? JournalChange::Kind::Folder
-                          : what == u"file" ? JournalChange::Kind::File
-                                            : JournalChange::Kind::Trash;
+            change.kind = what == u"folder"  ? JournalChange::Kind::Folder
+                          : what == u"file"  ? JournalChange::Kind::File
+                          : what == u"move"  ? JournalChange::Kind::Move
+                          : what == u"mkdir" ? JournalChange::Kind::MakeFolder
+                          : what == u"rmdir" ? JournalChange::Kind::RemoveFolder
+                                             : JournalChange::Kind::Trash;
             change.in = name_of(object, u"in"_s);
             change.old_name = name_of(object, u"old"_s);
             change.new_name = name_of(object, u"new"_s);
-            change.is_folder =
-                change.kind == JournalChange::Kind::Folder || object.value(u"folder"_s).toBool();
+            change.is_folder = change.kind == JournalChange::Kind::Folder ||
+                               change.kind == JournalChange::Kind::MakeFolder ||
+                               change.kind == JournalChange::Kind::RemoveFolder ||
+                               object.value(u"folder"_s).toBool();
             index.insert(n, run.changes.size());
             run.changes.push_back(std::move(change));
         } else if (object.contains(u"ok"_s)) {

@@ -7,22 +7,26 @@
 //
 // Lines, each one JSON object (names that are not valid UTF-8 carry their
 // exact bytes in an extra "<field>_b64" member beside the text):
-//   {"journal":1,"command":"apply"|"cleanup"|"undo","root":…,"options":{…},
+//   {"journal":1,"command":"apply"|"cleanup"|"organize"|"undo","root":…,"options":{…},
 //    "started":"2026-01-02T03:04:05.678Z","version":"1.0.0"[,"undoes":FILE]}
 //   {"n":1,"do":"folder","old":…,"new":…}             before a folder rename
-//   {"n":2,"do":"file","in":FOLDER,"old":…,"new":…}   before a file rename
+//   {"n":2,"do":"file"[,"in":FOLDER],"old":…,"new":…} before a file rename
 //   {"n":3,"do":"trash","in":FOLDER,"old":…,"folder":true}  before binning
+//   {"n":4,"do":"move","old":PATH,"new":PATH}         before a move (Organize)
+//   {"n":5,"do":"mkdir","new":PATH}                   before a folder is made
+//   {"n":6,"do":"rmdir","old":PATH}                   before an empty folder is removed
 //   {"n":1,"ok":true} / {"n":1,"ok":false,"error":…}  after it; a binned
 //                   item adds "trashed" and "trash_info", where it went
 //   {"undo":N} / {"undo":N,"ok":…}                    an undo reversing change N
 //   {"end":true,"changes":K,"failed":F,"finished":…}  the run ended: K changes
 //                   announced, F of them failed
-// FOLDER is a variant folder's name in the root at that moment; folder
-// renames are in the root itself.
+// FOLDER is a variant folder's name in the root at that moment (no "in": the
+// root itself); PATH is a path below the root, its names joined by "/".
 
 #include "engine/events.h"
 #include "engine/path.h"
-#include "engine/rename_pass.h"
+#include "commands/executor.h"
+#include "engine/plan.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -58,7 +62,7 @@ Path journal_root(const Path& root);
 // file opened for appending before its change is made, so whatever was
 // written survives the process being killed; the outcome of a rename goes out
 // with the next line; finish() syncs the file. Thread-safe.
-class JournalWriter : public engine::ChangeJournal
+class JournalWriter : public StepJournal
 {
 public:
     // Creates a new journal in `directory` and writes its header. `options`
@@ -76,21 +80,10 @@ public:
 
     const QString& file_path() const { return m_path; }
 
-    // The rename pass's hook (engine::ChangeJournal).
-    std::optional<QString> before_renames(engine::EventKind kind,
-                                          const Path& folder,
-                                          std::span<const engine::RenameIntent> renames,
-                                          const engine::RenameIntent* then_folder) override;
-    void after_change(const engine::Event& outcome) override;
-
-    // Cleanup: before and after one item goes to the trash. `outcome` is the
-    // CleanupBinned (with trashed/trash_info) or CleanupFailed event.
-    std::optional<QString> before_trash(const Path& item, bool is_folder);
-    void after_trash(const engine::Event& outcome);
-
-    // Undo: before and after change `n` of the undone run is reversed.
-    std::optional<QString> before_reversal(qint64 n);
-    void after_reversal(qint64 n, const std::optional<QString>& error);
+    // The executor's hook (StepJournal). A step that reverses change N of
+    // the run an undo reverses is journaled as {"undo":N}.
+    std::optional<QString> before_steps(std::span<const engine::Step* const> steps) override;
+    void after_step(const engine::Step& step, const engine::Event& outcome, bool made) override;
 
     // Writes the closing line and hands the file to the disk. A journal with
     // nothing to undo (no change, or only failed ones) is removed. Then removes all but the JOURNALS_KEPT
@@ -98,20 +91,22 @@ public:
     void finish();
 
 private:
-    JournalWriter(QString path, int fd, Path root);
+    JournalWriter(QString path, int fd, Path root, Path given_root);
     std::optional<QString> write_line(QByteArray& line);
     // Writes the pending outcomes and `data` in one call (the lock held).
     std::optional<QString> write_out(const char* data, qsizetype size);
-    // Writes the intent line of change `n` (the lock held); a failure refuses
-    // this change and every later one.
-    std::optional<QString> write_intent(std::string& line, qint64 n);
     // "in" for an entry of `folder`: nothing for the root itself. The lock
     // held.
     void append_place(std::string& line, const Path& folder);
+    // A member naming `path` below the root.
+    void append_relative(std::string& line, const char* key, const Path& path);
+    // The intent line of one step (the lock held).
+    void append_intent(std::string& lines, const engine::Step& step);
 
     QString m_path;
     int m_fd;
-    Path m_root;
+    Path m_root;       // as journals record it: absolute
+    Path m_given_root; // as the run names it, the start of every path it reports
     QMutex m_mutex;
     std::string m_pending;  // outcome lines that go out with the next line
     std::string m_lines;    // the intents being written, kept for its capacity
@@ -135,7 +130,10 @@ struct JournalChange
     {
         Folder,
         File,
-        Trash
+        Trash,
+        Move,         // old_name and new_name are paths below the root, names joined by "/"
+        MakeFolder,   // new_name is the folder made
+        RemoveFolder, // old_name is the folder removed
     };
     enum class Outcome
     {

@@ -127,7 +127,42 @@ Subject subject_of(const Event& e)
         s.entry = s.old_path.isEmpty() && s.new_path.isEmpty() ? nullptr : item;
         s.error = e.text;
         break;
+    case EventKind::OrganizeInfo:
+        break;
+    case EventKind::OrganizeUnlistable:
+    case EventKind::OrganizeRemovalPlanned:
+    case EventKind::OrganizeFolderRemoved:
+    case EventKind::OrganizeFolderKept:
+    case EventKind::OrganizeRemovalFailed:
+    case EventKind::UndoFolderRemoved:
+        s.old_path = e.path.text();
+        s.entry = "folder";
+        s.error = e.text;
+        break;
+    case EventKind::OrganizeFolderPlanned:
+    case EventKind::OrganizeFolderMade:
+    case EventKind::OrganizeFolderFailed:
+    case EventKind::UndoFolderMade:
+        s.new_path = e.path.text();
+        s.entry = "folder";
+        s.error = e.text;
+        break;
+    case EventKind::OrganizeMovePlanned:
+    case EventKind::OrganizeMoved:
+    case EventKind::OrganizeTargetExists:
+    case EventKind::OrganizeMoveFailed:
+    case EventKind::OrganizeJournalFailed:
+    case EventKind::UndoMoved:
+        s.old_path = in_folder(e.name);
+        s.new_path = e.path.text();
+        s.entry = s.old_path.isEmpty() && s.new_path.isEmpty() ? nullptr : item;
+        s.error = e.text;
+        break;
     }
+    if (e.kind == EventKind::OrganizeMoved || e.kind == EventKind::OrganizeFolderMade ||
+        e.kind == EventKind::OrganizeFolderRemoved || e.kind == EventKind::UndoMoved ||
+        e.kind == EventKind::UndoFolderRemoved || e.kind == EventKind::UndoFolderMade)
+        s.error.clear();
     return s;
 }
 
@@ -196,6 +231,9 @@ EventOutcome outcome_of(EventKind kind)
     case EventKind::FolderPlanned:
     case EventKind::FilePlanned:
     case EventKind::CleanupListed:
+    case EventKind::OrganizeFolderPlanned:
+    case EventKind::OrganizeMovePlanned:
+    case EventKind::OrganizeRemovalPlanned:
         return EventOutcome::Planned;
     case EventKind::FolderRenaming:
     case EventKind::FileRenaming:
@@ -205,7 +243,15 @@ EventOutcome outcome_of(EventKind kind)
     case EventKind::CleanupBinned:
     case EventKind::UndoRenamed:
     case EventKind::UndoRestored:
+    case EventKind::OrganizeFolderMade:
+    case EventKind::OrganizeMoved:
+    case EventKind::OrganizeFolderRemoved:
+    case EventKind::UndoMoved:
+    case EventKind::UndoFolderRemoved:
+    case EventKind::UndoFolderMade:
         return EventOutcome::Done;
+    case EventKind::OrganizeTargetExists:
+    case EventKind::OrganizeFolderKept:
     case EventKind::FolderTargetExists:
     case EventKind::FileTargetExists:
     case EventKind::FileNoMapType:
@@ -281,6 +327,40 @@ const char* kind_name(EventKind kind)
         return "undo_restored";
     case EventKind::UndoFailed:
         return "undo_failed";
+    case EventKind::OrganizeInfo:
+        return "organize_info";
+    case EventKind::OrganizeUnlistable:
+        return "organize_unlistable";
+    case EventKind::OrganizeFolderPlanned:
+        return "organize_folder_planned";
+    case EventKind::OrganizeMovePlanned:
+        return "organize_move_planned";
+    case EventKind::OrganizeRemovalPlanned:
+        return "organize_removal_planned";
+    case EventKind::OrganizeFolderMade:
+        return "organize_folder_made";
+    case EventKind::OrganizeMoved:
+        return "organize_moved";
+    case EventKind::OrganizeFolderRemoved:
+        return "organize_folder_removed";
+    case EventKind::OrganizeTargetExists:
+        return "organize_target_exists";
+    case EventKind::OrganizeFolderKept:
+        return "organize_folder_kept";
+    case EventKind::OrganizeMoveFailed:
+        return "organize_move_failed";
+    case EventKind::OrganizeFolderFailed:
+        return "organize_folder_failed";
+    case EventKind::OrganizeRemovalFailed:
+        return "organize_removal_failed";
+    case EventKind::OrganizeJournalFailed:
+        return "organize_journal_failed";
+    case EventKind::UndoMoved:
+        return "undo_moved";
+    case EventKind::UndoFolderRemoved:
+        return "undo_folder_removed";
+    case EventKind::UndoFolderMade:
+        return "undo_folder_made";
     case EventKind::HistoryEntry:
         break;
     }

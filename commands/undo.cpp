@@ -1,8 +1,11 @@
 // Undo and history: reading the journals back.
 
 #include "commands/commands.h"
+#include "commands/executor.h"
 #include "commands/journal.h"
+#include "commands/support.h"
 #include "engine/fs/folder.h"
+#include "engine/plan.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,20 +25,14 @@ using engine::EventKind;
 using Outcome = JournalChange::Outcome;
 using Kind = JournalChange::Kind;
 
-// True when something, even a link that leads nowhere, has this name.
-bool name_taken(const Path& path)
-{
-    std::error_code ec;
-    const auto status = std::filesystem::symlink_status(path.native(), ec);
-    return std::filesystem::exists(status) || status.type() == std::filesystem::file_type::unknown;
-}
-
 QString command_label(const QString& command)
 {
     if (command == u"apply")
         return u"Apply"_s;
     if (command == u"cleanup")
         return u"Cleanup"_s;
+    if (command == u"organize")
+        return u"Organize"_s;
     if (command == u"undo")
         return u"Undo"_s;
     return command;
@@ -51,6 +48,15 @@ QString when(const QDateTime& started)
 Path place_of(const Path& root, const JournalChange& change)
 {
     return change.in.isEmpty() ? root : root.child(change.in);
+}
+
+// A path below `root` as the journal writes it: names joined by "/".
+Path below(const Path& root, const QString& relative)
+{
+    Path path = root;
+    for (const QString& name : relative.split(u'/', Qt::SkipEmptyParts))
+        path = path.child(name);
+    return path;
 }
 
 // A change that may have been made: its outcome line says so, or the run
@@ -153,7 +159,8 @@ std::optional<UndoTarget> find_undo_target(Journals& journals, const Path& key, 
 {
     for (std::size_t i = 0; i < journals.size(); ++i) {
         const JournalRun& head = journals.header(i);
-        if ((head.command != u"apply" && head.command != u"cleanup") || head.root != key)
+        if ((head.command != u"apply" && head.command != u"cleanup" && head.command != u"organize") ||
+            head.root != key)
             continue;
         // Its undo runs, newest first; one that ended settles it without
         // reading any journal whole.
@@ -200,18 +207,6 @@ std::optional<UndoTarget> find_undo_target(Journals& journals, const Path& key, 
         return target;
     }
     return std::nullopt;
-}
-
-QString journal_folder(const JournalDirectory& journal)
-{
-    return journal ? *journal : journal_directory();
-}
-
-// Where journals are read from: journal/ also when runs write none.
-QString journal_source(const JournalDirectory& journal)
-{
-    const QString directory = journal_folder(journal);
-    return directory.isEmpty() ? journal_directory() : directory;
 }
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
@@ -265,57 +260,100 @@ std::optional<TrashedItem> find_in_trash(const Path&)
 }
 #endif
 
-class Undoer
+// Plans the reversal of one change, as the disk is when its turn comes: an
+// earlier reversal may have freed its name or made its folder again.
+class Reverser
 {
 public:
-    Undoer(const Path& root, JournalWriter* writer, const EventSink& sink)
+    Reverser(const Path& root, const UndoState& state, qint64& recorded)
         : m_root(root)
-        , m_writer(writer)
-        , m_sink(sink)
+        , m_state(state)
+        , m_recorded(recorded)
     {}
 
-    qint64 reversed = 0;
-    qint64 errors = 0;
-    bool stopped = false;
-
-    void fail(const QString& text, const JournalChange& change, const Path& place)
+    engine::StepGroup plan(const JournalChange& change) const
     {
-        Event event;
-        event.kind = EventKind::UndoFailed;
-        event.folder = place;
-        event.name = change.new_name;
-        event.new_name = change.old_name;
-        event.path = place.child(change.old_name);
-        event.is_folder = change.is_folder;
-        event.text = text;
-        m_sink(event);
-        ++errors;
-    }
-
-    // Records the attempt first; false when the journal refused it.
-    bool begin(qint64 n)
-    {
-        if (!m_writer)
-            return true;
-        if (const auto refused = m_writer->before_reversal(n)) {
-            Event event;
-            event.kind = EventKind::UndoFailed;
-            event.text = u"Cannot write the undo journal, so nothing more is changed: "_s + *refused;
-            m_sink(event);
-            ++errors;
-            stopped = true;
-            return false;
+        engine::StepGroup group;
+        // A reversal an interrupted undo may have made: the disk tells.
+        if (m_state.reversals.value(change.n, Outcome::Failed) == Outcome::Unknown && made_already(change)) {
+            engine::Step step;
+            step.action = engine::Action::Record;
+            step.event.kind = EventKind::UndoRenamed;
+            step.reverses = change.n;
+            group.steps.push_back(std::move(step));
+            ++m_recorded;
+            return group;
         }
-        return true;
+        switch (change.kind) {
+        case Kind::Trash:
+            restore(change, group);
+            break;
+        case Kind::Folder:
+        case Kind::File:
+            rename_back(change, group);
+            break;
+        case Kind::Move:
+            move_back(change, group);
+            break;
+        case Kind::MakeFolder:
+            remove_made(change, group);
+            break;
+        case Kind::RemoveFolder:
+            make_again(change, group);
+            break;
+        }
+        return group;
     }
 
-    void end(qint64 n, const std::optional<QString>& error)
+private:
+    bool made_already(const JournalChange& change) const
     {
-        if (m_writer)
-            m_writer->after_reversal(n, error);
+        const Path place = place_of(m_root, change);
+        switch (change.kind) {
+        case Kind::Trash:
+            return !change.trashed.text().isEmpty() && !name_taken(change.trashed) &&
+                   name_taken(place.child(change.old_name));
+        case Kind::Folder:
+        case Kind::File:
+            return !name_taken(place.child(change.new_name)) && name_taken(place.child(change.old_name));
+        case Kind::Move:
+            return !name_taken(below(m_root, change.new_name)) && name_taken(below(m_root, change.old_name));
+        case Kind::MakeFolder:
+            return !name_taken(below(m_root, change.new_name));
+        case Kind::RemoveFolder:
+            return below(m_root, change.old_name).is_dir();
+        }
+        return false;
     }
 
-    void reverse_rename(const JournalChange& change)
+    static void fail(engine::StepGroup& group, const QString& text, const JournalChange& change, const Path& place)
+    {
+        engine::Step step;
+        step.event.kind = EventKind::UndoFailed;
+        step.event.folder = place;
+        step.event.name = change.new_name;
+        step.event.new_name = change.old_name;
+        step.event.path = place.child(change.old_name);
+        step.event.is_folder = change.is_folder;
+        step.event.text = text;
+        group.steps.push_back(std::move(step));
+    }
+
+    // A failure of Organize's reversals, about full paths.
+    static void fail_at(engine::StepGroup& group, const QString& text, const Path& now, const Path& before,
+                        bool is_folder)
+    {
+        engine::Step step;
+        step.event.kind = EventKind::UndoFailed;
+        step.event.folder = now.parent();
+        step.event.name = now.name();
+        step.event.path = before;
+        step.event.is_folder = is_folder;
+        step.event.text = text;
+        group.steps.push_back(std::move(step));
+    }
+
+    void rename_back(const JournalChange& change, engine::StepGroup& group) const
     {
         const Path place = place_of(m_root, change);
         const Path now = place.child(change.new_name);
@@ -331,37 +369,32 @@ public:
             if (has_old && !has_new)
                 return; // never made: nothing to reverse
             if (has_old && has_new) {
-                fail(head + u"both names exist, so it cannot tell which one the run made"_s, change, place);
+                fail(group, head + u"both names exist, so it cannot tell which one the run made"_s, change, place);
                 return;
             }
         }
         if (!name_taken(now)) {
-            fail(head + u"'%1' is no longer there"_s.arg(change.new_name), change, place);
+            fail(group, head + u"'%1' is no longer there"_s.arg(change.new_name), change, place);
             return;
         }
         if (name_taken(before)) {
-            fail(head + u"'%1' is taken"_s.arg(change.old_name), change, place);
+            fail(group, head + u"'%1' is taken"_s.arg(change.old_name), change, place);
             return;
         }
-        if (!begin(change.n))
-            return;
-        const std::optional<QString> error = engine::rename_no_replace(now, before);
-        end(change.n, error);
-        if (error) {
-            fail(head + *error, change, place);
-            return;
-        }
-        Event event;
-        event.kind = EventKind::UndoRenamed;
-        event.folder = place;
-        event.name = change.new_name;
-        event.new_name = change.old_name;
-        event.is_folder = change.is_folder;
-        m_sink(event);
-        ++reversed;
+        engine::Step step;
+        step.action = engine::Action::Rename;
+        step.event.kind = EventKind::UndoRenamed;
+        step.event.folder = place;
+        step.event.name = change.new_name;
+        step.event.new_name = change.old_name;
+        step.event.path = before;
+        step.event.is_folder = change.is_folder;
+        step.event.text = head;
+        step.reverses = change.n;
+        group.steps.push_back(std::move(step));
     }
 
-    void restore(const JournalChange& change)
+    void restore(const JournalChange& change, engine::StepGroup& group) const
     {
         const Path place = place_of(m_root, change);
         const Path original = place.child(change.old_name);
@@ -372,34 +405,102 @@ public:
             if (const auto found = find_in_trash(original)) {
                 trashed = *found;
             } else {
-                fail(u"Cannot restore '%1': it is not in the trash"_s.arg(original.text()), change, place);
+                fail(group, u"Cannot restore '%1': it is not in the trash"_s.arg(original.text()), change, place);
                 return;
             }
         }
-        if (!begin(change.n))
-            return;
-        const std::optional<QString> error = restore_from_trash(trashed, original);
-        end(change.n, error);
-        if (error) {
-            fail(u"Cannot restore '%1': %2"_s.arg(original.text(), *error), change, place);
-            return;
-        }
-        Event event;
-        event.kind = EventKind::UndoRestored;
-        event.folder = place;
-        event.name = change.old_name;
-        event.path = original;
-        event.is_folder = change.is_folder;
-        event.trashed = trashed.file;
-        event.trash_info = trashed.info;
-        m_sink(event);
-        ++reversed;
+        engine::Step step;
+        step.action = engine::Action::Restore;
+        step.event.kind = EventKind::UndoRestored;
+        step.event.folder = place;
+        step.event.name = change.new_name;
+        step.event.new_name = change.old_name;
+        step.event.path = original;
+        step.event.is_folder = change.is_folder;
+        step.event.trashed = trashed.file;
+        step.event.trash_info = trashed.info;
+        step.event.text = u"Cannot restore '%1': "_s.arg(original.text());
+        step.reverses = change.n;
+        group.steps.push_back(std::move(step));
     }
 
-private:
+    void move_back(const JournalChange& change, engine::StepGroup& group) const
+    {
+        const Path now = below(m_root, change.new_name);
+        const Path before = below(m_root, change.old_name);
+        const QString head = u"Cannot move '%1' back to '%2': "_s.arg(now.text(), before.text());
+        if (change.outcome == Outcome::Unknown) {
+            const bool has_new = name_taken(now);
+            const bool has_old = name_taken(before);
+            if (has_old && !has_new)
+                return; // never made
+            if (has_old && has_new) {
+                fail_at(group, head + u"both exist, so it cannot tell which one the run moved"_s, now, before,
+                        change.is_folder);
+                return;
+            }
+        }
+        if (!name_taken(now)) {
+            fail_at(group, head + u"it is no longer there"_s, now, before, change.is_folder);
+            return;
+        }
+        if (name_taken(before)) {
+            fail_at(group, head + u"'%1' is taken"_s.arg(before.text()), now, before, change.is_folder);
+            return;
+        }
+        engine::Step step;
+        step.action = engine::Action::Move;
+        step.event.kind = EventKind::UndoMoved;
+        step.event.folder = now.parent();
+        step.event.name = now.name();
+        step.event.path = before;
+        step.event.is_folder = change.is_folder;
+        step.event.text = head;
+        step.reverses = change.n;
+        group.steps.push_back(std::move(step));
+    }
+
+    void remove_made(const JournalChange& change, engine::StepGroup& group) const
+    {
+        const Path made = below(m_root, change.new_name);
+        if (!name_taken(made)) {
+            if (change.outcome != Outcome::Unknown)
+                fail_at(group, u"Cannot remove folder '%1': it is no longer there"_s.arg(made.text()), made, made,
+                        true);
+            return; // never made
+        }
+        engine::Step step;
+        step.action = engine::Action::RemoveFolder;
+        step.event.kind = EventKind::UndoFolderRemoved;
+        step.event.path = made;
+        step.event.is_folder = true;
+        step.event.text = u"Cannot remove folder '%1': "_s.arg(made.text());
+        step.reverses = change.n;
+        group.steps.push_back(std::move(step));
+    }
+
+    void make_again(const JournalChange& change, engine::StepGroup& group) const
+    {
+        const Path removed = below(m_root, change.old_name);
+        if (name_taken(removed)) {
+            if (change.outcome != Outcome::Unknown)
+                fail_at(group, u"Cannot make folder '%1' again: the name is taken"_s.arg(removed.text()), removed,
+                        removed, true);
+            return; // never removed
+        }
+        engine::Step step;
+        step.action = engine::Action::MakeFolder;
+        step.event.kind = EventKind::UndoFolderMade;
+        step.event.path = removed;
+        step.event.is_folder = true;
+        step.event.text = u"Cannot make folder '%1' again: "_s.arg(removed.text());
+        step.reverses = change.n;
+        group.steps.push_back(std::move(step));
+    }
+
     Path m_root;
-    JournalWriter* m_writer;
-    const EventSink& m_sink;
+    const UndoState& m_state;
+    qint64& m_recorded;
 };
 
 // The question an undo asks before it changes anything.
@@ -408,6 +509,8 @@ QString undo_question(const QString& command, const Path& root, qint64 count)
     if (command == u"cleanup")
         return u"Undo the last Cleanup on %1? %2 items will be restored from the trash."_s.arg(root.text())
             .arg(count);
+    if (command == u"organize")
+        return u"Undo the last Organize on %1? %2 changes will be reversed."_s.arg(root.text()).arg(count);
     return u"Undo the last Apply on %1? %2 changes will be reversed."_s.arg(root.text()).arg(count);
 }
 
@@ -489,34 +592,30 @@ run_undo(const QString& root_text, Prompter& prompter, const EventSink& sink, co
         }
     }
 
-    Undoer undoer(root, writer.get(), sink);
-    for (const JournalChange& reversal : found->to_reverse) {
-        const JournalChange* change = &reversal;
-        if (undoer.stopped)
-            break;
-        // A reversal an interrupted undo may have made: the disk tells.
-        if (state.reversals.value(change->n, Outcome::Failed) == Outcome::Unknown) {
-            const Path place = place_of(root, *change);
-            const Path away = change->kind == Kind::Trash ? change->trashed : place.child(change->new_name);
-            if (!away.text().isEmpty() && !name_taken(away) && name_taken(place.child(change->old_name))) {
-                if (writer) {
-                    writer->before_reversal(change->n);
-                    writer->after_reversal(change->n, std::nullopt);
-                }
-                ++undoer.reversed;
-                continue;
-            }
-        }
-        if (change->kind == Kind::Trash)
-            undoer.restore(*change);
-        else
-            undoer.reverse_rename(*change);
+    // One unit per change, newest first; each is planned when its turn
+    // comes, as the disk is then.
+    qint64 reversed = 0;
+    qint64 errors = 0;
+    const Reverser reverser(root, state, reversed);
+    engine::Plan plan;
+    for (const JournalChange& change : found->to_reverse) {
+        engine::PlanUnit unit;
+        unit.body = [&reverser, &change](const engine::HeadResult&) { return reverser.plan(change); };
+        plan.units.push_back(std::move(unit));
     }
+    const EventSink counted = [&](const Event& event) {
+        if (event.kind == EventKind::UndoFailed)
+            ++errors;
+        else if (event.kind != EventKind::UndoInfo && event.kind != EventKind::Text)
+            ++reversed;
+        sink(event);
+    };
+    const ExecutionResult result = execute(plan, {true, writer.get(), nullptr}, counted);
     // The undo counts as finished only when it reached its end.
-    if (writer && !undoer.stopped)
+    if (writer && !result.stopped)
         writer->finish();
     info(sink, EventKind::UndoInfo,
-         u"Completed. Reversed %1 change(s), %2 error(s)."_s.arg(undoer.reversed).arg(undoer.errors));
+         u"Completed. Reversed %1 change(s), %2 error(s)."_s.arg(reversed).arg(errors));
     return UndoResult::Ran;
 }
 

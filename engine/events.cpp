@@ -101,6 +101,41 @@ std::optional<QString> render_line(const Event& e)
         return "[ERROR][UNDO] "_L1 + e.text;
     case EventKind::HistoryEntry:
         return e.text;
+    case EventKind::OrganizeInfo:
+        return "[INFO][ORGANIZE] "_L1 + e.text;
+    case EventKind::OrganizeUnlistable:
+        return name_line("[ERROR][ORGANIZE] Cannot list contents of "_L1, e.path.text(), ": "_L1) + e.text;
+    case EventKind::OrganizeFolderPlanned:
+        return "[ORGANIZE] NEW FOLDER: "_L1 + e.path.text();
+    case EventKind::OrganizeMovePlanned:
+        return "[ORGANIZE] MOVE: "_L1 + e.folder.child(e.name).text() + " -> "_L1 + e.path.text();
+    case EventKind::OrganizeRemovalPlanned:
+        return "[ORGANIZE] REMOVE EMPTY FOLDER: "_L1 + e.path.text();
+    case EventKind::OrganizeFolderMade:
+        return "[MADE][ORGANIZE] "_L1 + e.path.text();
+    case EventKind::OrganizeMoved:
+        return "[MOVED][ORGANIZE] "_L1 + e.folder.child(e.name).text() + " -> "_L1 + e.path.text();
+    case EventKind::OrganizeFolderRemoved:
+        return "[REMOVED][ORGANIZE] "_L1 + e.path.text();
+    case EventKind::OrganizeTargetExists:
+        return "[SKIP][ORGANIZE] Target already exists, skipping move "_L1 + e.folder.child(e.name).text() +
+               " -> "_L1 + e.path.text();
+    case EventKind::OrganizeFolderKept:
+        return "[SKIP][ORGANIZE] Folder is no longer empty, keeping "_L1 + e.path.text();
+    case EventKind::OrganizeMoveFailed:
+        return name_line("[ERROR][ORGANIZE] Failed to move "_L1, e.folder.child(e.name).text(), ": "_L1) + e.text;
+    case EventKind::OrganizeFolderFailed:
+        return name_line("[ERROR][ORGANIZE] Failed to make folder "_L1, e.path.text(), ": "_L1) + e.text;
+    case EventKind::OrganizeRemovalFailed:
+        return name_line("[ERROR][ORGANIZE] Failed to remove folder "_L1, e.path.text(), ": "_L1) + e.text;
+    case EventKind::OrganizeJournalFailed:
+        return "[ERROR][ORGANIZE] Cannot write the undo journal, so nothing more is changed: "_L1 + e.text;
+    case EventKind::UndoMoved:
+        return "[UNDO][ORGANIZE] Moved back "_L1 + e.folder.child(e.name).text() + " -> "_L1 + e.path.text();
+    case EventKind::UndoFolderRemoved:
+        return "[UNDO][ORGANIZE] Removed folder "_L1 + e.path.text();
+    case EventKind::UndoFolderMade:
+        return "[UNDO][ORGANIZE] Made folder again "_L1 + e.path.text();
     }
     return std::nullopt;
 }
@@ -121,6 +156,11 @@ bool is_error(EventKind kind)
     case EventKind::JournalFailed:
     case EventKind::CleanupJournalFailed:
     case EventKind::UndoFailed:
+    case EventKind::OrganizeUnlistable:
+    case EventKind::OrganizeMoveFailed:
+    case EventKind::OrganizeFolderFailed:
+    case EventKind::OrganizeRemovalFailed:
+    case EventKind::OrganizeJournalFailed:
         return true;
     default:
         return false;

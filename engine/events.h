@@ -62,6 +62,29 @@ enum class EventKind
 
     // One journaled run, as `tessoran-cli history` lists it: `text` is the line.
     HistoryEntry,
+
+    // Organize. A move takes the entry `name` of `folder` to `path`; a folder
+    // made or removed is `path`.
+    OrganizeInfo,           // "[INFO][ORGANIZE] {text}"
+    OrganizeUnlistable,     // `path` cannot be listed: `text`
+    OrganizeFolderPlanned,  // a folder it would make
+    OrganizeMovePlanned,    // a move it would make
+    OrganizeRemovalPlanned, // an emptied folder it would remove
+    OrganizeFolderMade,
+    OrganizeMoved,
+    OrganizeFolderRemoved,
+    OrganizeTargetExists, // skipped: `path` is taken
+    OrganizeFolderKept,   // not removed: no longer empty
+    OrganizeMoveFailed,
+    OrganizeFolderFailed,
+    OrganizeRemovalFailed,
+    OrganizeJournalFailed,
+
+    // Undo of Organize: an entry moved back from `folder`/`name` to `path`,
+    // a folder Organize made removed again, a folder it removed made again.
+    UndoMoved,
+    UndoFolderRemoved,
+    UndoFolderMade,
 };
 
 struct Event

@@ -118,6 +118,16 @@ private:
 // text on failure.
 std::optional<QString> rename_no_replace(const Path& from, const Path& to);
 
+// Makes the folder `path`, whose parent must exist. Never takes a name that
+// something holds: then `taken` is set. Returns the system's error text on
+// failure.
+std::optional<QString> make_folder(const Path& path, bool* taken = nullptr);
+
+// Removes the folder `path` only when it is empty: when it holds anything,
+// `not_empty` is set and it stays. Never removes a file. Returns the system's
+// error text on failure.
+std::optional<QString> remove_empty_folder(const Path& path, bool* not_empty = nullptr);
+
 // OpenFolder::remote() for the folder at `folder`.
 bool on_remote_file_system(const Path& folder);
 

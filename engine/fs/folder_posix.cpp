@@ -221,6 +221,28 @@ std::optional<QString> rename_no_replace(const Path& from, const Path& to)
     return error_text(e);
 }
 
+std::optional<QString> make_folder(const Path& path, bool* taken)
+{
+    if (::mkdir(path.native().c_str(), 0777) == 0)
+        return std::nullopt;
+    const int e = errno;
+    if (taken)
+        *taken = e == EEXIST;
+    return error_text(e);
+}
+
+std::optional<QString> remove_empty_folder(const Path& path, bool* not_empty)
+{
+    // rmdir() removes nothing but an empty folder, whatever the name holds
+    // by the time it is called.
+    if (::rmdir(path.native().c_str()) == 0)
+        return std::nullopt;
+    const int e = errno;
+    if (not_empty)
+        *not_empty = e == ENOTEMPTY || e == EEXIST;
+    return error_text(e);
+}
+
 // --- OpenFolder -------------------------------------------------------------------
 
 OpenFolder::~OpenFolder()

@@ -121,6 +121,27 @@ std::optional<QString> rename_no_replace(const Path& from, const Path& to)
     return QString::fromStdString(std::system_category().message(int(GetLastError())));
 }
 
+std::optional<QString> make_folder(const Path& path, bool* taken)
+{
+    if (CreateDirectoryW(path.native().c_str(), nullptr))
+        return std::nullopt;
+    const DWORD e = GetLastError();
+    if (taken)
+        *taken = e == ERROR_ALREADY_EXISTS || e == ERROR_FILE_EXISTS;
+    return QString::fromStdString(std::system_category().message(int(e)));
+}
+
+std::optional<QString> remove_empty_folder(const Path& path, bool* not_empty)
+{
+    // RemoveDirectoryW removes nothing but an empty folder.
+    if (RemoveDirectoryW(path.native().c_str()))
+        return std::nullopt;
+    const DWORD e = GetLastError();
+    if (not_empty)
+        *not_empty = e == ERROR_DIR_NOT_EMPTY;
+    return QString::fromStdString(std::system_category().message(int(e)));
+}
+
 OpenFolder::OpenFolder(const Path& folder)
     : m_folder(folder)
 {

@@ -765,8 +765,7 @@ private Q_SLOTS:
                      {Record::Question, u"Cleanup non-image files"_s,
                       u"Found 4 non-image file(s) and 1 nested folder(s) inside the variant folders.\n\n"
                       u"This will move ALL of these items to the system Recycle Bin / Trash.\n"
-                      u"This cannot be undone from within the app (you may restore them from the "
-                      u"system bin).\n\nDo you want to continue?"_s}}));
+                      u"You can reverse this with Undo last run.\n\nDo you want to continue?"_s}}));
         if (!answer) {
             QCOMPARE(logged.mid(8),
                      (QStringList{u"[INFO][CLEANUP] Operation cancelled by user."_s, QString()}));

@@ -367,9 +367,8 @@ void CommandsTest::cleanup_lists_asks_and_moves()
     QCOMPARE(
         prompter.events.first(),
         u"question: Cleanup non-image files | Found 5 non-image file(s) and 1 nested folder(s) inside the "
-        u"variant folders.\n\nThis will move ALL of these items to the system Recycle Bin / Trash.\nThis "
-        u"cannot be undone from within the app (you may restore them from the system bin).\n\nDo you want "
-        u"to continue?"_s);
+        u"variant folders.\n\nThis will move ALL of these items to the system Recycle Bin / Trash.\nYou can "
+        u"reverse this with Undo last run.\n\nDo you want to continue?"_s);
     // Every file first, then the folders.
     QCOMPARE(trash.moved.size(), 5);
     QCOMPARE(trash.moved.last(), u"sub"_s);

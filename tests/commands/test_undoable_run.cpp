@@ -1,5 +1,6 @@
 #include "commands/commands.h"
 #include "commands/journal.h"
+#include "commands/rename.h"
 #include "tests/support/temp_tree.h"
 
 #include <QDir>
@@ -96,7 +97,7 @@ struct Killed
 // Stands in for a kill: hands everything on to `writer` and, once the renames
 // announced with the next folder's rename are made, copies the journal as it
 // is on disk to `copy` and ends the pass.
-class KilledBeforeTheNextFolder : public engine::ChangeJournal
+class KilledBeforeTheNextFolder : public commands::StepJournal
 {
 public:
     KilledBeforeTheNextFolder(commands::JournalWriter& writer, QString copy)
@@ -104,18 +105,17 @@ public:
         , m_copy(std::move(copy))
     {}
 
-    std::optional<QString> before_renames(engine::EventKind kind,
-                                          const Path& folder,
-                                          std::span<const engine::RenameIntent> renames,
-                                          const engine::RenameIntent* then_folder) override
+    std::optional<QString> before_steps(std::span<const engine::Step* const> steps) override
     {
-        if (then_folder && m_left < 0)
-            m_left = qsizetype(renames.size());
-        return m_writer.before_renames(kind, folder, renames, then_folder);
+        // The next folder's rename comes last, after the files before it.
+        if (steps.size() > 1 && steps.back()->event.kind == engine::EventKind::FolderPlanned &&
+            steps.front()->event.kind == engine::EventKind::FilePlanned && m_left < 0)
+            m_left = qsizetype(steps.size()) - 1;
+        return m_writer.before_steps(steps);
     }
-    void after_change(const engine::Event& outcome) override
+    void after_step(const engine::Step& step, const engine::Event& outcome, bool made) override
     {
-        m_writer.after_change(outcome);
+        m_writer.after_step(step, outcome, made);
         if (m_left > 0 && --m_left == 0) {
             QVERIFY(QFile::copy(m_writer.file_path(), m_copy));
             throw Killed();
@@ -367,23 +367,22 @@ void UndoableRunTest::large_journal_reads_back_whole()
     constexpr int files = 12;
     for (int f = 0; f < folders; ++f) {
         const Path folder = root.child(u"Oak_Bark_%1"_s.arg(f, 4, 10, QChar(u'0')));
-        QStringList old_names;
-        QStringList new_names;
-        std::vector<engine::RenameIntent> renames;
+        std::vector<engine::Step> steps(files);
+        std::vector<const engine::Step*> renames;
         for (int i = 0; i < files; ++i) {
-            old_names << u"oak_bark_%1_map%2 2K.png"_s.arg(f).arg(i);
-            new_names << folder.name() + u"_Map%1.png"_s.arg(i);
+            engine::Step& step = steps[std::size_t(i)];
+            step.action = engine::Action::Rename;
+            step.event.kind = engine::EventKind::FilePlanned;
+            step.event.folder = folder;
+            step.event.name = u"oak_bark_%1_map%2 2K.png"_s.arg(f).arg(i);
+            step.event.new_name = folder.name() + u"_Map%1.png"_s.arg(i);
+            renames.push_back(&step);
         }
-        for (int i = 0; i < files; ++i)
-            renames.push_back({old_names.at(i), new_names.at(i)});
-        QVERIFY(!writer->before_renames(engine::EventKind::FileRenaming, folder, renames, nullptr));
-        for (int i = 0; i < files; ++i) {
-            engine::Event done;
+        QVERIFY(!writer->before_steps(renames));
+        for (const engine::Step& step : steps) {
+            engine::Event done = step.event;
             done.kind = engine::EventKind::FileRenamed;
-            done.folder = folder;
-            done.name = old_names.at(i);
-            done.new_name = new_names.at(i);
-            writer->after_change(done);
+            writer->after_step(step, done, true);
         }
     }
     writer->finish();
@@ -428,9 +427,8 @@ void UndoableRunTest::killed_with_the_next_folder_announced()
     parameters.root = Path(root.path());
     parameters.category = u"Oak"_s;
     parameters.apply_changes = true;
-    parameters.journal = &killer;
     QVERIFY_THROWS_EXCEPTION(
-        Killed, engine::rename_assets(parameters, engine::EventSink([](const engine::Event&) {})));
+        Killed, commands::rename_assets(parameters, engine::EventSink([](const engine::Event&) {}), &killer));
     QCOMPARE(tests::list_tree(root.path()),
              (QStringList{u"Oak/"_s, u"Oak/oak_rough.png"_s, u"Oak_01/"_s, u"Oak_01/Oak_01_ao.png"_s,
                           u"Oak_01/Oak_01_normal.png"_s}));

@@ -6,7 +6,7 @@
 // every time. Renames are also run as on file
 // systems without RENAME_NOREPLACE and without hard links.
 
-#include "engine/rename_pass.h"
+#include "commands/rename.h"
 #include "tests/faults/fault_support.h"
 #include "tests/faults/rename_shim.h"
 
@@ -226,7 +226,7 @@ void FaultsRacesTest::rename_races()
         parameters.root = engine::Path(q(root));
         parameters.category = QStringLiteral("Wood");
         parameters.apply_changes = true;
-        engine::rename_assets(parameters, [&](const QString& line) { got << line; });
+        commands::rename_assets(parameters, [&](const QString& line) { got << line; });
         shim_before_rename = nullptr;
     }
     QVERIFY(acted);

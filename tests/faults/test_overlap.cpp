@@ -12,7 +12,7 @@
 
 #include "commands/commands.h"
 #include "commands/trash.h"
-#include "engine/rename_pass.h"
+#include "commands/rename.h"
 #include "tests/faults/fault_support.h"
 #include "tests/faults/rename_shim.h"
 
@@ -254,7 +254,7 @@ void OverlapTest::same_as_serial()
                 run.apply_changes = apply;
                 run.workers = workers;
                 try {
-                    engine::rename_assets(run, [&](const engine::Event& e) {
+                    commands::rename_assets(run, [&](const engine::Event& e) {
                         outcome.events << QString(QString::number(int(e.kind)) + u' ' + e.folder.text() +
                                                   u' ' + e.name + u' ' + e.new_name + u' ' + e.text)
                                               .replace(root_text, QStringLiteral("<root>"));

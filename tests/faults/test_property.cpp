@@ -8,7 +8,7 @@
 //   file lines, except for a target that an earlier rename of the same Apply
 //   freed or took, and the file lines of a folder whose own line so differs.
 
-#include "engine/rename_pass.h"
+#include "commands/rename.h"
 #include "tests/faults/fault_support.h"
 
 #include <QTest>
@@ -296,7 +296,7 @@ void PropertyTest::random_libraries()
                 for (const Bytes& f : *o.selected)
                     parameters.selected_subfolders->insert(engine::Path(q(root)).child(q(f)));
             }
-            engine::rename_assets(parameters, [&](const QString& l) { lines << l; });
+            commands::rename_assets(parameters, [&](const QString& l) { lines << l; });
             return lines;
         };
 

@@ -1,4 +1,4 @@
-#include "engine/rename_pass.h"
+#include "commands/rename.h"
 #include "tests/faults/rename_shim.h"
 #include "tests/support/temp_tree.h"
 
@@ -77,7 +77,8 @@ QStringList run(const QString& root,
                 const Pass& p,
                 bool apply,
                 QStringList* all = nullptr,
-                const engine::Logger& extra = {})
+                const engine::Logger& extra = {},
+                commands::StepJournal* journal = nullptr)
 {
     QStringList local;
     QStringList& lines = all ? *all : local;
@@ -85,11 +86,14 @@ QStringList run(const QString& root,
     engine::RenameParameters parameters = p.m;
     parameters.root = Path(root);
     parameters.apply_changes = apply;
-    engine::rename_assets(parameters, [&](const QString& line) {
-        lines << line;
-        if (extra)
-            extra(line);
-    });
+    commands::rename_assets(
+        parameters,
+        engine::text_sink([&](const QString& line) {
+            lines << line;
+            if (extra)
+                extra(line);
+        }),
+        journal);
     QStringList filtered;
     for (const QString& line : lines) {
         if (!line.startsWith(u"[INFO] Found "_s))
@@ -102,42 +106,37 @@ const QString COMPLETE = u"[INFO] Processing complete."_s;
 
 // A journal that writes down what it is told, checks that no announced change
 // has been made yet, and refuses from its `refuse_at`-th call on.
-class RecordingJournal : public engine::ChangeJournal
+class RecordingJournal : public commands::StepJournal
 {
 public:
     explicit RecordingJournal(int refuse_at)
         : m_refuse_at(refuse_at)
     {}
 
-    std::optional<QString> before_renames(engine::EventKind,
-                                          const engine::Path& folder,
-                                          std::span<const engine::RenameIntent> renames,
-                                          const engine::RenameIntent* then_folder) override
+    std::optional<QString> before_steps(std::span<const engine::Step* const> steps) override
     {
         if (++m_calls >= m_refuse_at)
             return u"disk full"_s;
         QStringList names;
-        auto note = [&](const engine::Path& holder, const engine::RenameIntent& rename) {
-            if (!holder.child(rename.name.toString()).exists())
+        bool files = false;
+        for (const engine::Step* step : steps) {
+            const engine::Event& e = step->event;
+            // A folder's rename told with the files of the folder before it.
+            const bool folder = e.kind == engine::EventKind::FolderPlanned;
+            if (folder && files)
+                names << u"then"_s;
+            files = files || !folder;
+            if (!e.folder.child(e.name).exists())
                 made_early = true;
-            names << rename.name.toString() + u">"_s + rename.new_name.toString();
-        };
-        // `folder` holds the entry: the root for a folder rename.
-        for (const engine::RenameIntent& rename : renames)
-            note(folder, rename);
-        if (then_folder) {
-            names << u"then"_s;
-            note(folder.parent(), *then_folder);
+            names << e.name + u">"_s + e.new_name;
         }
         calls << u"announce "_s + names.join(u' ');
-        m_announced += qsizetype(renames.size()) + (then_folder ? 1 : 0);
+        m_announced += qsizetype(steps.size());
         return std::nullopt;
     }
-    void after_change(const engine::Event& outcome) override
+    void after_step(const engine::Step& step, const engine::Event&, bool made) override
     {
-        const bool done = outcome.kind == engine::EventKind::FolderRenamed ||
-                          outcome.kind == engine::EventKind::FileRenamed;
-        calls << (done ? u"done "_s : u"not done "_s) + outcome.name;
+        calls << (made ? u"done "_s : u"not done "_s) + step.event.name;
         if (--m_announced < 0)
             outcome_unannounced = true;
     }
@@ -462,7 +461,7 @@ void RenamePassTest::names_that_are_not_utf8()
     std::ofstream(std::string(root.constData()) + "/Gl\xe4nzend/gl\xef\xbf\xbdnzend_nrm.png") << "utf8";
 
     QStringList lines;
-    engine::rename_files_in_folder(Path(dir.path()).child(std::string("Gl\xe4nzend")),
+    commands::rename_files_in_folder(Path(dir.path()).child(std::string("Gl\xe4nzend")),
                                    engine::decode_bytes("Gl\xe4nzend"), true,
                                    engine::text_sink([&](const QString& l) { lines << l; }));
     QCOMPARE(lines.size(), 2);
@@ -582,9 +581,8 @@ void RenamePassTest::journal_hears_each_change_before_it()
     tests::make_tree(dir.path(), files);
     const QStringList before = tests::list_tree(dir.path());
     RecordingJournal journal(refuse_at);
-    Pass pass = Pass().category(u"Oak"_s);
-    pass.m.journal = &journal;
-    QCOMPARE(run(dir.path(), pass, true), lines);
+    const Pass pass = Pass().category(u"Oak"_s);
+    QCOMPARE(run(dir.path(), pass, true, nullptr, {}, &journal), lines);
     QCOMPARE(journal.calls, calls);
     QVERIFY(!journal.made_early);
     QVERIFY(!journal.outcome_unannounced);

@@ -1,0 +1,51 @@
+#include "commands/support.h"
+
+#include "commands/journal.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace commands {
+
+QString journal_folder(const JournalDirectory& journal)
+{
+    return journal ? *journal : journal_directory();
+}
+
+QString journal_source(const JournalDirectory& journal)
+{
+    const QString directory = journal_folder(journal);
+    return directory.isEmpty() ? journal_directory() : directory;
+}
+
+QString describe(const std::exception& e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+void report(const EventSink& sink, engine::EventKind kind, const QString& text)
+{
+    engine::Event event;
+    event.kind = kind;
+    event.text = text;
+    sink(event);
+}
+
+void report_item(const EventSink& sink, engine::EventKind kind, const Path& path, bool is_folder, const QString& text)
+{
+    engine::Event event;
+    event.kind = kind;
+    event.path = path;
+    event.is_folder = is_folder;
+    event.text = text;
+    sink(event);
+}
+
+bool name_taken(const Path& path)
+{
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(path.native(), ec);
+    return std::filesystem::exists(status) || status.type() == std::filesystem::file_type::unknown;
+}
+
+} // namespace commands
