@@ -3,9 +3,11 @@
 #include "app/dialogs.h"
 #include "app/theme.h"
 #include "app/window_geometry.h"
+#include "commands/organize.h"
 #include "engine/fs/folder.h"
 #include "engine/path.h"
 #include "state/state_files.h"
+#include "widgets/flow_layout.h"
 #include "widgets/log_box.h"
 #include "widgets/tooltip.h"
 
@@ -329,9 +331,16 @@ void TessoranApp::_create_variables()
     rename_folders_var = std::make_unique<BoundValue>(true);
     rename_files_var = std::make_unique<BoundValue>(true);
     // The detection mode is the one option remembered between sessions.
-    extended_detection_var = std::make_unique<BoundValue>(state::load_extended_detection());
+    const state::Settings settings = state::load_settings();
+    extended_detection_var = std::make_unique<BoundValue>(settings.extended_detection);
     extended_detection_var->set_observer(
         [this] { state::save_extended_detection(extended_detection_var->truth()); });
+    keep_library_files_var = std::make_unique<BoundValue>(settings.keep_library_files);
+    keep_library_files_var->set_observer([this] {
+        state::Settings changed = state::load_settings();
+        changed.keep_library_files = keep_library_files_var->truth();
+        state::save_settings(changed);
+    });
 
     _tooltips.clear();
     _subfolder_vars.clear();
@@ -603,6 +612,16 @@ QWidget* TessoranApp::_create_naming_panel(QWidget* parent)
     _add_hint(extended_detection_cb,
               QStringLiteral("Also recognise map names used by common texture sources: colour, diff, nor_gl, "
                              "1K/2K tokens, packed ORM/ARM maps\u2026"));
+    auto* keep_library_files_cb =
+        new QCheckBox(literal(QStringLiteral("Keep licences and material files")), row4);
+    keep_library_files_cb->setObjectName(QStringLiteral("keep_library_files_cb"));
+    keep_library_files_cb->setFont(base);
+    keep_library_files_var->bind(keep_library_files_cb);
+    line_up(row4_layout, keep_library_files_cb);
+    _add_hint(keep_library_files_cb,
+              QStringLiteral("Cleanup keeps licences and attributions, material and scene files (.mtlx, .usd, "
+                             ".blend, .fbx\u2026) and metadata (.json) instead of moving them to the trash.\n"
+                             "The list is library_files in settings.json in the .pellucar_tessoran folder."));
     row4_layout->addStretch(1);
     stack(options_column, row4, {8, 8, 4, 8});
     return options_frame;
@@ -611,31 +630,40 @@ QWidget* TessoranApp::_create_naming_panel(QWidget* parent)
 QWidget* TessoranApp::_create_actions_row(QWidget* parent)
 {
     auto* actions_frame = make_row(parent, QStringLiteral("actions_frame"));
-    auto* actions_layout = row_layout(actions_frame);
+    // Six buttons need more than the narrowest window's width: where they do
+    // not fit, the last go onto a second line.
+    auto* actions_layout = new FlowLayout(actions_frame, 12, 6);
     auto* preview_btn = make_button(actions_frame, QStringLiteral("preview_btn"),
                                     QStringLiteral("Preview changes"), [this] { _on_preview(); });
-    line_up(actions_layout, preview_btn, 0, 6);
+    actions_layout->addWidget(preview_btn);
     _add_hint(preview_btn, QStringLiteral("Show what would be renamed without making changes."));
     auto* run_btn = make_button(actions_frame, QStringLiteral("run_btn"), QStringLiteral("Apply changes"),
                                 [this] { _on_apply(); });
-    line_up(actions_layout, run_btn, 6, 6);
+    actions_layout->addWidget(run_btn);
     _add_hint(run_btn, QStringLiteral("Apply the renaming operations using the current settings."));
     auto* cleanup_btn = make_button(actions_frame, QStringLiteral("cleanup_btn"),
                                     QStringLiteral("Cleanup folders"), [this] { _on_cleanup(); });
-    line_up(actions_layout, cleanup_btn, 6, 6);
+    actions_layout->addWidget(cleanup_btn);
     _add_hint(cleanup_btn,
               QStringLiteral("Move non-image files and nested subfolders in the variant folders to the "
                              "system Recycle Bin / Trash."));
+    auto* organize_btn = make_button(actions_frame, QStringLiteral("organize_btn"),
+                                     QStringLiteral("Organize folders"), [this] { _on_organize(); });
+    actions_layout->addWidget(organize_btn);
+    _add_hint(organize_btn,
+              QStringLiteral("Put every material in a folder of its own directly under the root folder, with "
+                             "its maps directly inside:\nflat folders of many materials are split, maps in "
+                             "Textures/ or resolution folders move up. Asks first."));
     auto* clear_btn = make_button(actions_frame, QStringLiteral("clear_btn"), QStringLiteral("Clear log"),
                                   [this] { _on_clear_log(); });
-    line_up(actions_layout, clear_btn, 6, 6);
+    actions_layout->addWidget(clear_btn);
     _add_hint(clear_btn, QStringLiteral("Clear the log / preview output below."));
     _undo_btn = make_button(actions_frame, QStringLiteral("undo_btn"), QStringLiteral("Undo last run"),
                             [this] { _on_undo(); });
-    line_up(actions_layout, _undo_btn, 6, 6);
-    _add_hint(_undo_btn, QStringLiteral("Reverse the last Apply or Cleanup on this root folder: names change "
-                                        "back and binned items return from the system Recycle Bin / Trash."));
-    actions_layout->addStretch(1);
+    actions_layout->addWidget(_undo_btn);
+    _add_hint(_undo_btn, QStringLiteral("Reverse the last Apply, Cleanup or Organize on this root folder: names "
+                                        "change back, binned items return from the system Recycle Bin / Trash "
+                                        "and moved files go back."));
     // The button follows the root field: once typing pauses, and at once
     // when the root is confirmed with Return.
     _undo_check = new QTimer(this);
@@ -965,10 +993,30 @@ void TessoranApp::_on_cleanup()
 {
     _run_command([this] {
         LogShowingPrompter prompter(this, [this] { _flush_log(); });
+        commands::CleanupOptions keep;
+        keep.keep_library_files = keep_library_files_var->truth();
+        if (keep.keep_library_files)
+            keep.library_files = state::load_settings().library_files;
         commands::run_cleanup(
             root_dir_var->get(), prompter,
             [this](const engine::Path& root) { return _get_selected_subfolders(root); }, *_trash,
-            [this](const QString& line) { _append_log(line); });
+            engine::text_sink([this](const QString& line) { _append_log(line); }), std::nullopt, 0, keep);
+    });
+    _update_undo_button();
+}
+
+void TessoranApp::_on_organize()
+{
+    _run_command([this] {
+        LogShowingPrompter prompter(this, [this] { _flush_log(); });
+        const bool ran = commands::run_organize(
+            root_dir_var->get(),
+            extended_detection_var->truth() ? engine::Detection::Extended : engine::Detection::Standard, prompter,
+            [this](const engine::Path& root) { return _get_selected_subfolders(root); },
+            engine::text_sink([this](const QString& line) { _append_log(line); }));
+        // Its new folders show in the checklist.
+        if (ran)
+            _refresh_subfolder_list();
     });
     _update_undo_button();
 }

@@ -72,6 +72,7 @@ public:
     std::unique_ptr<BoundValue> rename_folders_var;
     std::unique_ptr<BoundValue> rename_files_var;
     std::unique_ptr<BoundValue> extended_detection_var;
+    std::unique_ptr<BoundValue> keep_library_files_var;
 
     // The Log / Preview box.
     LogBox* log_text = nullptr;
@@ -127,6 +128,7 @@ private:
     void _on_apply();
     void _on_clear_log();
     void _on_cleanup();
+    void _on_organize();
     // Undo last run: reverses the newest Apply or Cleanup on the root, after
     // asking, and rebuilds the checklist, whose names it changed back.
     void _on_undo();

@@ -15,6 +15,8 @@
 #include "commands/commands.h"
 #include "commands/explain.h"
 #include "commands/json_lines.h"
+#include "commands/organize.h"
+#include "state/state_files.h"
 
 namespace {
 
@@ -25,7 +27,8 @@ const char USAGE[] =
     "Usage:\n"
     "  tessoran-cli preview ROOT [NAMING OPTIONS] [--select NAME]... [--json]\n"
     "  tessoran-cli apply   ROOT [NAMING OPTIONS] [--select NAME]... [--yes] [--json]\n"
-    "  tessoran-cli cleanup ROOT [--select NAME]... [--yes] [--json]\n"
+    "  tessoran-cli cleanup ROOT [--select NAME]... [--keep-library-files] [--yes] [--json]\n"
+    "  tessoran-cli organize ROOT [--detection standard|extended] [--select NAME]... [--yes] [--json]\n"
     "  tessoran-cli explain ROOT [--detection standard|extended] [--select NAME]... [--json]\n"
     "  tessoran-cli undo    ROOT [--yes] [--json]\n"
     "  tessoran-cli history [ROOT] [--json]\n"
@@ -33,6 +36,7 @@ const char USAGE[] =
     "preview  lists what Apply would rename; nothing on disk changes.\n"
     "apply    renames the variant folders of ROOT and the texture images inside them.\n"
     "cleanup  moves non-image files and nested folders inside the variant folders to the trash.\n"
+    "organize puts every material in a folder of its own directly under ROOT, its maps directly inside.\n"
     "explain  tells how the map type of every image is read, and warns of what Apply would skip.\n"
     "undo     reverses the most recent Apply or Cleanup on ROOT that has not been undone.\n"
     "history  lists the journaled runs (on ROOT only, when given), newest first.\n"
@@ -48,10 +52,12 @@ const char USAGE[] =
     "  --no-folders              do not rename the variant folders\n"
     "  --no-files                do not rename the image files\n"
     "  --detection standard|extended\n"
-    "                            how map types are read (preview, apply, explain); default standard\n"
+    "                            how map types are read (preview, apply, organize, explain); default standard\n"
     "\n"
     "Other options:\n"
     "  --select NAME             process only the subfolder ROOT/NAME (repeatable)\n"
+    "  --keep-library-files      cleanup keeps licences, material and scene files and metadata\n"
+    "                            (the list is library_files in ~/.pellucar_tessoran/settings.json)\n"
     "  --yes                     answer Yes to the confirmation question\n"
     "  --json                    write JSON Lines to standard output instead of the log text:\n"
     "                            one object per event, then one with the counts and exit status\n"
@@ -66,6 +72,7 @@ enum class Command
     Preview,
     Apply,
     Cleanup,
+    Organize,
     Explain,
     Undo,
     History,
@@ -79,6 +86,7 @@ struct Options
     bool select_given = false;
     bool yes = false;
     bool json = false;
+    bool keep_library_files = false;
 };
 
 struct UsageError
@@ -111,6 +119,7 @@ struct OptionTable
     QCommandLineOption no_folders{QStringLiteral("no-folders")};
     QCommandLineOption no_files{QStringLiteral("no-files")};
     QCommandLineOption detection{QStringLiteral("detection"), QString(), QStringLiteral("MODE")};
+    QCommandLineOption keep_library_files{QStringLiteral("keep-library-files")};
 
     QList<const QCommandLineOption*> naming() const
     {
@@ -132,7 +141,8 @@ struct OptionTable
 
     void add_to(QCommandLineParser& parser) const
     {
-        for (const QCommandLineOption* option : {&help, &version, &select, &yes, &json, &detection})
+        for (const QCommandLineOption* option :
+             {&help, &version, &select, &yes, &json, &detection, &keep_library_files})
             parser.addOption(*option);
         for (const QCommandLineOption* option : naming())
             parser.addOption(*option);
@@ -183,6 +193,8 @@ Options parse_arguments(const OptionTable& table, QCommandLineParser& parser)
         options.command = Command::Apply;
     else if (command == u"cleanup")
         options.command = Command::Cleanup;
+    else if (command == u"organize")
+        options.command = Command::Organize;
     else if (command == u"explain")
         options.command = Command::Explain;
     else if (command == u"undo")
@@ -203,8 +215,10 @@ Options parse_arguments(const OptionTable& table, QCommandLineParser& parser)
     if (!renames)
         not_taken = table.naming();
     if (options.command != Command::Preview && options.command != Command::Apply &&
-        options.command != Command::Explain)
+        options.command != Command::Explain && options.command != Command::Organize)
         not_taken << &table.detection;
+    if (options.command != Command::Cleanup)
+        not_taken << &table.keep_library_files;
     if (options.command == Command::Explain)
         not_taken << &table.yes;
     if (options.command == Command::Undo || options.command == Command::History)
@@ -245,6 +259,7 @@ Options parse_arguments(const OptionTable& table, QCommandLineParser& parser)
     options.selected = parser.values(table.select);
     options.select_given = parser.isSet(table.select);
     options.json = parser.isSet(table.json);
+    options.keep_library_files = parser.isSet(table.keep_library_files);
     if (parser.isSet(table.yes)) {
         if (options.command == Command::Preview || options.command == Command::History)
             throw UsageError{
@@ -395,9 +410,20 @@ int main(int argc, char* argv[])
         break;
     case Command::Cleanup: {
         commands::SystemTrash trash;
-        ran = commands::run_cleanup(options.form.root_dir, prompter, selection, trash, sink, journal);
+        commands::CleanupOptions keep;
+        if (options.keep_library_files) {
+            keep.keep_library_files = true;
+            keep.library_files = state::load_settings().library_files;
+        }
+        ran = commands::run_cleanup(options.form.root_dir, prompter, selection, trash, sink, journal, 0, keep);
         break;
     }
+    case Command::Organize:
+        ran = commands::run_organize(
+            options.form.root_dir,
+            options.form.extended_detection ? engine::Detection::Extended : engine::Detection::Standard, prompter,
+            selection, sink, journal);
+        break;
     case Command::Explain: {
         const commands::ExplainSink explain_sink = [&](const commands::ExplainEvent& event) {
             if (options.json)

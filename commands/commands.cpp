@@ -185,6 +185,8 @@ bool run_renamer(const FormValues& form,
                                                               ? QString::number(*p.base_tokens_from_left)
                                                               : QStringLiteral("all tokens")));
     }
+    if (p.detection == engine::Detection::Extended)
+        line(QStringLiteral("Detection: extended"));
     line(QStringLiteral("Starting processing...\n"));
 
     p.root = *root;

@@ -4,6 +4,7 @@
 // and tessoran-cli both run them, so both follow one set of rules.
 
 #include "commands/trash.h"
+#include "state/state_files.h"
 #include "engine/events.h"
 #include "engine/path.h"
 #include "engine/rename_pass.h"
@@ -127,20 +128,6 @@ bool run_apply(const FormValues& form,
                const SelectionQuery& selection,
                const Logger& logger);
 
-// The files of a library's own that Cleanup can keep: licences and
-// attributions, material and scene definitions, metadata. Wildcards, letter
-// case ignored.
-inline const QStringList DEFAULT_LIBRARY_FILES = {
-    QStringLiteral("LICENSE*"),    QStringLiteral("LICENCE*"),  QStringLiteral("COPYING*"),
-    QStringLiteral("attribution*"), QStringLiteral("credits*"),  QStringLiteral("*.mtlx"),
-    QStringLiteral("*.mtl"),       QStringLiteral("*.usd"),     QStringLiteral("*.usda"),
-    QStringLiteral("*.usdc"),      QStringLiteral("*.usdz"),    QStringLiteral("*.blend"),
-    QStringLiteral("*.sbsar"),     QStringLiteral("*.sbs"),     QStringLiteral("*.mat"),
-    QStringLiteral("*.material"),  QStringLiteral("*.tres"),    QStringLiteral("*.fbx"),
-    QStringLiteral("*.obj"),       QStringLiteral("*.gltf"),    QStringLiteral("*.glb"),
-    QStringLiteral("*.json"),      QStringLiteral("*.xmp"),
-};
-
 // What Cleanup keeps besides the images in the variant folders and their
 // sidecars.
 struct CleanupOptions
@@ -149,7 +136,7 @@ struct CleanupOptions
     // and inside a nested folder that holds such a file only those files
     // (the folder itself is not binned whole).
     bool keep_library_files = false;
-    QStringList library_files = DEFAULT_LIBRARY_FILES;
+    QStringList library_files = state::DEFAULT_LIBRARY_FILES;
 };
 
 // Cleanup: lists every non-image file and nested folder in the selected

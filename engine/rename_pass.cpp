@@ -4,6 +4,7 @@
 #include "engine/fs/folder.h"
 #include "engine/fs/native_rules.h"
 #include "engine/map_types.h"
+#include "engine/material_sets.h"
 
 #include <QHash>
 
@@ -119,6 +120,68 @@ private:
     QHash<QString, const NamedEntry*> m_files;
 };
 
+// Where several images of a folder would take one name (resolutions and
+// formats of one map: Rock_R_1K.png, Rock_R_4K.png), the one of the highest
+// resolution, read from its name, goes first, so that it takes the name and
+// the others keep theirs. The others stay in their order.
+void highest_resolution_first(std::vector<Step>& steps)
+{
+    // Blocks: an image's rename and its sidecars' after it.
+    struct Block
+    {
+        std::size_t begin;
+        std::size_t end;
+    };
+    std::vector<Block> blocks;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (steps[i].follows >= 0 && !blocks.empty())
+            blocks.back().end = i + 1;
+        else
+            blocks.push_back({i, i + 1});
+    }
+    QHash<QString, std::vector<std::size_t>> by_target;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+        const Step& step = steps[blocks[b].begin];
+        if (step.action == Action::Rename)
+            by_target[fs::comparison_form(step.event.new_name)].push_back(b);
+    }
+    std::vector<std::size_t> order(blocks.size());
+    for (std::size_t b = 0; b < order.size(); ++b)
+        order[b] = b;
+    bool moved = false;
+    for (const std::vector<std::size_t>& group : std::as_const(by_target)) {
+        if (group.size() < 2)
+            continue;
+        auto resolution = [&](std::size_t b) {
+            const QString& name = steps[blocks[b].begin].event.name;
+            return resolution_of(QStringView(name).left(name.size() - suffix_of(name).size())).value_or(0);
+        };
+        std::size_t best = group.front();
+        for (const std::size_t b : group) {
+            if (resolution(b) > resolution(best))
+                best = b;
+        }
+        if (best == group.front())
+            continue;
+        order.erase(std::find(order.begin(), order.end(), best));
+        order.insert(std::find(order.begin(), order.end(), group.front()), best);
+        moved = true;
+    }
+    if (!moved)
+        return;
+    std::vector<Step> ordered;
+    ordered.reserve(steps.size());
+    for (const std::size_t b : order) {
+        const int leader = int(ordered.size());
+        for (std::size_t i = blocks[b].begin; i < blocks[b].end; ++i) {
+            ordered.push_back(std::move(steps[i]));
+            if (i > blocks[b].begin)
+                ordered.back().follows = leader;
+        }
+    }
+    steps = std::move(ordered);
+}
+
 // The images of an open folder, in the order of its entries, and what
 // happens to each: renamed to "{folder_display_name}_{map type}{suffix}"
 // (with its sidecars after it), or reported as having no map type or its
@@ -190,6 +253,8 @@ std::vector<Step> plan_files(const OpenFolder& open_folder,
         steps.push_back(std::move(step));
         sidecars.follow(steps, steps.size() - 1, file_name, target, folder);
     }
+    if (detection == Detection::Extended)
+        highest_resolution_first(steps);
     if (journaled)
         mark_free_targets(open_folder.entries(), steps);
     return steps;

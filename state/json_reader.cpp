@@ -164,6 +164,10 @@ private:
             if (!parse_value(element, nullptr, depth + 1))
                 return false;
             ++out.size;
+            if (element.kind == Value::Kind::String)
+                out.strings << element.text;
+            else
+                out.only_strings = false;
             skip_ws();
             if (peek() == u',') {
                 ++m_pos;

@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 namespace state::json {
@@ -36,6 +37,9 @@ struct Value
     double real = 0.0;
     QString text;
     qsizetype size = 0; // element or member count of an array or object
+    // An array: its string elements, in order, and whether it holds nothing else.
+    QStringList strings;
+    bool only_strings = true;
 };
 
 using Members = QHash<QString, Value>;

@@ -14,6 +14,8 @@
 
 namespace state {
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using json::Members;
@@ -25,6 +27,8 @@ const QString DISCLAIMER_FILE_NAME = QStringLiteral("disclaimer_state.json");
 const QString WINDOW_FILE_NAME = QStringLiteral("window_state.json");
 const QString SETTINGS_FILE_NAME = QStringLiteral("settings.json");
 const QString EXTENDED_DETECTION_KEY = QStringLiteral("extended_map_detection");
+const QString KEEP_LIBRARY_FILES_KEY = QStringLiteral("keep_library_files");
+const QString LIBRARY_FILES_KEY = QStringLiteral("library_files");
 
 constexpr qint64 INT_MAX64 = std::numeric_limits<qint64>::max();
 constexpr qint64 INT_MIN64 = std::numeric_limits<qint64>::min();
@@ -177,22 +181,72 @@ void save_window_state(qint64 width, qint64 height, qint64 x, qint64 y)
     write_state_file(_get_window_state_path(), text.toUtf8());
 }
 
-bool load_extended_detection()
+Settings load_settings()
 {
+    Settings settings;
     Members members;
     if (json::read_object(_get_settings_path(), members) != ReadResult::Object)
-        return false;
-    const auto it = members.constFind(EXTENDED_DETECTION_KEY);
-    return it != members.constEnd() && it->kind == Value::Kind::Bool && it->boolean;
+        return settings;
+    auto flag = [&members](const QString& key, bool& field) {
+        const auto it = members.constFind(key);
+        if (it != members.constEnd() && it->kind == Value::Kind::Bool)
+            field = it->boolean;
+    };
+    flag(EXTENDED_DETECTION_KEY, settings.extended_detection);
+    flag(KEEP_LIBRARY_FILES_KEY, settings.keep_library_files);
+    const auto list = members.constFind(LIBRARY_FILES_KEY);
+    if (list != members.constEnd() && list->kind == Value::Kind::Array && list->only_strings)
+        settings.library_files = list->strings;
+    return settings;
+}
+
+namespace {
+
+QString json_string(const QString& text)
+{
+    QString out = u"\""_s;
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'"':
+            out += u"\\\""_s;
+            break;
+        case u'\\':
+            out += u"\\\\"_s;
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                out += u"\\u%1"_s.arg(int(c.unicode()), 4, 16, QChar(u'0'));
+            else
+                out += c;
+        }
+    }
+    return out + u'"';
+}
+
+} // namespace
+
+void save_settings(const Settings& settings)
+{
+    QString text = u"{\"%1\": %2"_s.arg(EXTENDED_DETECTION_KEY, settings.extended_detection ? u"true"_s : u"false"_s);
+    text += u", \"%1\": %2"_s.arg(KEEP_LIBRARY_FILES_KEY, settings.keep_library_files ? u"true"_s : u"false"_s);
+    QStringList items;
+    for (const QString& item : settings.library_files)
+        items << json_string(item);
+    text += u", \"%1\": [%2]"_s.arg(LIBRARY_FILES_KEY, items.join(u", "_s));
+    text += u'}';
+    write_state_file(_get_settings_path(), text.toUtf8());
+}
+
+bool load_extended_detection()
+{
+    return load_settings().extended_detection;
 }
 
 void save_extended_detection(bool extended)
 {
-    write_state_file(
-        _get_settings_path(),
-        QStringLiteral("{\"%1\": %2}")
-            .arg(EXTENDED_DETECTION_KEY, extended ? QStringLiteral("true") : QStringLiteral("false"))
-            .toUtf8());
+    Settings settings = load_settings();
+    settings.extended_detection = extended;
+    save_settings(settings);
 }
 
 } // namespace state

@@ -6,6 +6,7 @@
 // negative result without a word.
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -35,5 +36,34 @@ void save_window_state(qint64 width, qint64 height, qint64 x, qint64 y);
 // the box last changed.
 bool load_extended_detection();
 void save_extended_detection(bool extended);
+
+// The files of a library's own that Cleanup can keep: licences and
+// attributions, material and scene definitions, metadata.
+inline const QStringList DEFAULT_LIBRARY_FILES = {
+    QStringLiteral("LICENSE*"),     QStringLiteral("LICENCE*"),   QStringLiteral("COPYING*"),
+    QStringLiteral("attribution*"), QStringLiteral("credits*"),   QStringLiteral("*.mtlx"),
+    QStringLiteral("*.mtl"),        QStringLiteral("*.usd"),      QStringLiteral("*.usda"),
+    QStringLiteral("*.usdc"),       QStringLiteral("*.usdz"),     QStringLiteral("*.blend"),
+    QStringLiteral("*.sbsar"),      QStringLiteral("*.sbs"),      QStringLiteral("*.mat"),
+    QStringLiteral("*.material"),   QStringLiteral("*.tres"),     QStringLiteral("*.fbx"),
+    QStringLiteral("*.obj"),        QStringLiteral("*.gltf"),     QStringLiteral("*.glb"),
+    QStringLiteral("*.json"),       QStringLiteral("*.xmp"),
+};
+
+// The window's remembered choices and the lists a studio may edit, all in
+// settings.json. Members the file lacks, or holds in another form, take their
+// defaults; saving keeps every member it knows.
+struct Settings
+{
+    bool extended_detection = false;
+    // "Keep licences and material files" for Cleanup.
+    bool keep_library_files = false;
+    // The names of the files a library keeps (wildcards, letter case
+    // ignored). Written out in full, so that a studio can edit the list.
+    QStringList library_files = DEFAULT_LIBRARY_FILES;
+};
+
+Settings load_settings();
+void save_settings(const Settings& settings);
 
 } // namespace state

@@ -196,7 +196,7 @@ private Q_SLOTS:
                  u"Group & number by existing folder names"_s);
     }
 
-    void hints_on_exactly_nineteen_controls_in_order()
+    void hints_on_exactly_twenty_one_controls_in_order()
     {
         auto& w = open_window();
         QStringList hinted;
@@ -209,8 +209,9 @@ private Q_SLOTS:
                                       u"category_entry"_s, u"subcategory_entry"_s, u"mode2_radio"_s,
                                       u"remove_entry"_s, u"base_entry"_s, u"start_entry"_s, u"width_entry"_s,
                                       u"rename_folders_cb"_s, u"rename_files_cb"_s,
-                                      u"extended_detection_cb"_s, u"preview_btn"_s, u"run_btn"_s,
-                                      u"cleanup_btn"_s, u"clear_btn"_s, u"undo_btn"_s}));
+                                      u"extended_detection_cb"_s, u"keep_library_files_cb"_s, u"preview_btn"_s,
+                                      u"run_btn"_s, u"cleanup_btn"_s, u"organize_btn"_s, u"clear_btn"_s,
+                                      u"undo_btn"_s}));
         // Qt's own tooltips stay off: a second hint would cover the first.
         const auto all = w.findChildren<QWidget*>();
         for (const QWidget* widget : all) {

@@ -7,6 +7,8 @@
 
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString config_dir()
@@ -28,6 +30,19 @@ void write_bytes(const QString& path, const QByteArray& bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// settings.json as the program writes it: one line, members in a fixed order.
+QByteArray settings_bytes(bool extended, bool keep, const QStringList& files)
+{
+    QByteArray list;
+    for (const QString& file : files) {
+        if (!list.isEmpty())
+            list += ", ";
+        list += '"' + file.toUtf8().replace("\\", "\\\\").replace("\"", "\\\"") + '"';
+    }
+    return QByteArray(R"({"extended_map_detection": )") + (extended ? "true" : "false") +
+           R"(, "keep_library_files": )" + (keep ? "true" : "false") + R"(, "library_files": [)" + list + "]}";
 }
 
 constexpr qint64 MAX64 = std::numeric_limits<qint64>::max();
@@ -53,6 +68,8 @@ private Q_SLOTS:
     void file_in_place_of_the_directory();
     void extended_detection_setting_data();
     void extended_detection_setting();
+    void library_files_setting_data();
+    void library_files_setting();
 };
 
 void StateFilesTest::init()
@@ -304,6 +321,40 @@ void StateFilesTest::extended_detection_setting_data()
     QTest::newRow("other members kept apart") << QByteArray(R"({"x": 1, "extended_map_detection": true})") << true;
 }
 
+// A studio's own list of the files Cleanup keeps survives the window saving
+// its check boxes; a list in another form gives the built-in one.
+void StateFilesTest::library_files_setting_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("no file") << QByteArray() << false << state::DEFAULT_LIBRARY_FILES;
+    QTest::newRow("a studio's list") << QByteArray(R"({"keep_library_files": true, "library_files": ["*.spp", "READ \"ME\"*"]})")
+                                     << true << QStringList{u"*.spp"_s, u"READ \"ME\"*"_s};
+    QTest::newRow("an empty list") << QByteArray(R"({"library_files": []})") << false << QStringList();
+    QTest::newRow("not only texts") << QByteArray(R"({"library_files": ["*.mtlx", 3]})") << false
+                                    << state::DEFAULT_LIBRARY_FILES;
+    QTest::newRow("not a list") << QByteArray(R"({"keep_library_files": "yes", "library_files": "*.mtlx"})")
+                                << false << state::DEFAULT_LIBRARY_FILES;
+}
+
+void StateFilesTest::library_files_setting()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, keep);
+    QFETCH(QStringList, files);
+    const QString path = config_dir() + QStringLiteral("/settings.json");
+    if (!content.isEmpty())
+        write_bytes(path, content);
+    const state::Settings loaded = state::load_settings();
+    QCOMPARE(loaded.keep_library_files, keep);
+    QCOMPARE(loaded.library_files, files);
+
+    state::save_extended_detection(true);
+    QCOMPARE(read_bytes(path), settings_bytes(true, keep, files));
+    QCOMPARE(state::load_settings().library_files, files);
+}
+
 void StateFilesTest::extended_detection_setting()
 {
     QFETCH(QByteArray, content);
@@ -314,8 +365,7 @@ void StateFilesTest::extended_detection_setting()
     QCOMPARE(state::load_extended_detection(), expected);
 
     state::save_extended_detection(!expected);
-    QCOMPARE(read_bytes(path), !expected ? QByteArray(R"({"extended_map_detection": true})")
-                                         : QByteArray(R"({"extended_map_detection": false})"));
+    QCOMPARE(read_bytes(path), settings_bytes(!expected, false, state::DEFAULT_LIBRARY_FILES));
     QCOMPARE(state::load_extended_detection(), !expected);
     // The two older files are not touched.
     QVERIFY(!QFile::exists(config_dir() + QStringLiteral("/window_state.json")));
