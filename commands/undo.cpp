@@ -578,4 +578,31 @@ void run_history(const QString& root_text,
              key ? u"No journaled runs on '%1'."_s.arg(key->text()) : u"No journaled runs."_s);
 }
 
+std::optional<NewestUndoableRun> newest_undoable_run(const JournalDirectory& journal)
+{
+    Journals journals(journal_source(journal));
+    // Each root's newest undoable run and its journal, looked for once.
+    QHash<Path, std::optional<NewestUndoableRun>> on_root;
+    QHash<Path, QString> journal_of;
+    for (std::size_t i = 0; i < journals.size(); ++i) {
+        const JournalRun& head = journals.header(i);
+        if (head.command != u"apply" && head.command != u"cleanup")
+            continue;
+        if (!on_root.contains(head.root)) {
+            std::optional<UndoTarget> found;
+            if (head.root.is_dir())
+                found = find_undo_target(journals, head.root, false);
+            on_root.insert(head.root, found ? std::optional(NewestUndoableRun{
+                                                  head.root, UndoableRun{found->run.command, found->count}})
+                                            : std::nullopt);
+            journal_of.insert(head.root, found ? found->run.file_name : QString());
+        }
+        // Journals come newest first: the first run met that is its root's
+        // newest undoable one is the newest of all.
+        if (journal_of.value(head.root) == head.file_name)
+            return on_root.value(head.root);
+    }
+    return std::nullopt;
+}
+
 } // namespace commands

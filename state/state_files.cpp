@@ -116,6 +116,11 @@ QString _get_config_dir()
     return dir;
 }
 
+QString config_dir()
+{
+    return _get_config_dir();
+}
+
 QString _get_disclaimer_flag_path()
 {
     return QDir(_get_config_dir()).filePath(DISCLAIMER_FILE_NAME);

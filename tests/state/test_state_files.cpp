@@ -66,6 +66,7 @@ void StateFilesTest::init()
 void StateFilesTest::paths()
 {
     QCOMPARE(state::_get_config_dir(), config_dir());
+    QCOMPARE(state::config_dir(), config_dir());
     QCOMPARE(state::_get_disclaimer_flag_path(), config_dir() + QStringLiteral("/disclaimer_state.json"));
     QCOMPARE(state::_get_window_state_path(), config_dir() + QStringLiteral("/window_state.json"));
     QVERIFY(QFileInfo(config_dir()).isDir());
