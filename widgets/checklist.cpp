@@ -10,6 +10,7 @@
 #include <QStyleOptionButton>
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -260,20 +261,67 @@ void Checklist::measure()
     // The height does not depend on the text; the widest text sets the width.
     m_prototype->setText(QStringLiteral("X"));
     const int height = m_prototype->sizeHint().height();
-    QString widest;
-    int widest_text = -1;
-    const QFontMetrics metrics = m_prototype->fontMetrics();
-    for (const ChecklistModel::Row& row : m_model->rows()) {
-        const QString text = display_text(row.name());
-        const int width =
-            m_prototype->style()->itemTextRect(metrics, QRect(), Qt::TextShowMnemonic, false, text).width();
-        if (width > widest_text) {
-            widest_text = width;
-            widest = text;
+    int width = 0;
+    if (!m_model->rows().empty()) {
+        // Laying out tens of thousands of names costs more than listing the
+        // folders: each name is first measured as the sum of its characters'
+        // own widths, and only the 16 widest by that measure are laid out for
+        // their exact width (kerning and shaping change a width by a pixel or
+        // two). A name with characters outside the table is always laid out.
+        const QFontMetrics metrics = m_prototype->fontMetrics();
+        QStyle* style = m_prototype->style();
+        const auto exact = [&](QStringView name) {
+            return style->itemTextRect(metrics, QRect(), Qt::TextShowMnemonic, false, display_text(name))
+                .width();
+        };
+        std::vector<int> advance(0x3000, -1);
+        const auto estimate = [&](QStringView name) {
+            int sum = 0;
+            for (const QChar c : name) {
+                if (c.unicode() >= advance.size()) {
+                    return -1;
+                }
+                int& a = advance[c.unicode()];
+                if (a < 0) {
+                    a = metrics.horizontalAdvance(c);
+                }
+                sum += a;
+            }
+            return sum;
+        };
+        QStringView widest;
+        int widest_width = -1;
+        const auto consider = [&](QStringView name) {
+            const int w = exact(name);
+            if (w > widest_width) {
+                widest_width = w;
+                widest = name;
+            }
+        };
+        std::vector<int> estimates;
+        estimates.reserve(m_model->rows().size());
+        int widest_estimate = 0;
+        for (const ChecklistModel::Row& row : m_model->rows()) {
+            const int e = estimate(row.name());
+            if (e < 0) {
+                consider(row.name());
+            }
+            estimates.push_back(e);
+            widest_estimate = std::max(widest_estimate, e);
         }
+        // The names that come nearest the widest estimate, a few at most.
+        std::vector<std::size_t> order(estimates.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        const std::size_t candidates = std::min<std::size_t>(order.size(), 16);
+        std::partial_sort(order.begin(), order.begin() + qsizetype(candidates), order.end(),
+                          [&](std::size_t a, std::size_t b) { return estimates[a] > estimates[b]; });
+        for (std::size_t i = 0; i < candidates; ++i) {
+            consider(m_model->rows()[order[i]].name());
+        }
+        // The check box's own size for the widest text: box, spacing, text.
+        m_prototype->setText(display_text(widest));
+        width = m_prototype->sizeHint().width();
     }
-    m_prototype->setText(widest);
-    const int width = m_model->rows().empty() ? 0 : m_prototype->sizeHint().width();
     m_delegate->m_size = QSize(width + 2 * ROW_MARGIN_X, height + 2 * ROW_MARGIN_Y);
     scheduleDelayedItemsLayout();
 }
