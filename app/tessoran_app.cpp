@@ -45,8 +45,9 @@ namespace {
 constexpr int UNDO_CHECK_DELAY_MS = 300;
 
 // The hints of "Undo last run": what it would undo, or why it is disabled.
-const QString UNDO_HINT = QStringLiteral("Reverse the last Apply or Cleanup on this root folder: names change "
-                                         "back and binned items return from the system Recycle Bin / Trash.");
+const QString UNDO_HINT =
+    QStringLiteral("Reverse the last Apply or Cleanup on this root folder: names change "
+                   "back and binned items return from the system Recycle Bin / Trash.");
 const QString UNDO_HINT_NEWEST =
     QStringLiteral("No root folder is chosen: reverse the last Apply or Cleanup, made on %1. Names change "
                    "back and binned items return from the system Recycle Bin / Trash.");
@@ -221,7 +222,8 @@ TessoranApp::TessoranApp()
     setAutoFillBackground(true);
     _create_variables();
     _create_widgets();
-    _wheel_routing = std::make_unique<wheel::Routing>(*this, log_text, _subfolder_list_frame, _main_scroll_frame);
+    _wheel_routing =
+        std::make_unique<wheel::Routing>(*this, log_text, _subfolder_list_frame, _main_scroll_frame);
     _wheel_routing->setup();
     // The close request reaches _on_app_close through closeEvent.
     _disclaimer_gate = std::make_unique<DisclaimerGate>(*this, *_icon);
@@ -863,8 +865,7 @@ void TessoranApp::_on_apply()
     _run_command([this] {
         LogShowingPrompter prompter(this, [this] { _flush_log(); });
         commands::run_apply(
-            _form_values(), prompter,
-            [this](const engine::Path& root) { return selected_subfolders(root); },
+            _form_values(), prompter, [this](const engine::Path& root) { return selected_subfolders(root); },
             [this](const QString& line) { _append_log(line); });
     });
     _update_undo_button();
@@ -899,9 +900,8 @@ void TessoranApp::_on_undo()
                 root_text = newest->root.text();
             }
         }
-        const commands::UndoResult result =
-            commands::run_undo(root_text, prompter,
-                               engine::text_sink([this](const QString& line) { _append_log(line); }));
+        const commands::UndoResult result = commands::run_undo(
+            root_text, prompter, engine::text_sink([this](const QString& line) { _append_log(line); }));
         if (result == commands::UndoResult::Ran) {
             _refresh_subfolder_list();
         }

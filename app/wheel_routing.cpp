@@ -18,7 +18,10 @@ void scroll_units(QScrollBar* bar, int units)
 
 } // namespace
 
-Routing::Routing(QWidget& window, QAbstractScrollArea* log, QAbstractScrollArea* list, QAbstractScrollArea* page)
+Routing::Routing(QWidget& window,
+                 QAbstractScrollArea* log,
+                 QAbstractScrollArea* list,
+                 QAbstractScrollArea* page)
     : m_window(window)
     , m_log(log)
     , m_list(list)

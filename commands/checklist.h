@@ -14,7 +14,8 @@
 namespace commands {
 
 inline const QString CHECKLIST_NO_ROOT = QStringLiteral("No root folder selected.");
-inline const QString CHECKLIST_NOT_A_FOLDER = QStringLiteral("Root folder does not exist or is not a directory.");
+inline const QString CHECKLIST_NOT_A_FOLDER =
+    QStringLiteral("Root folder does not exist or is not a directory.");
 // Followed by the system's text for the failed listing.
 inline const QString CHECKLIST_LISTING_FAILED = QStringLiteral("Error listing subfolders: ");
 inline const QString CHECKLIST_NO_SUBFOLDERS = QStringLiteral("No subfolders found in this root folder.");

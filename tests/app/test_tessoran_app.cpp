@@ -10,8 +10,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
-#include <QEnterEvent>
 #include <QDir>
+#include <QEnterEvent>
 #include <QFile>
 #include <QFocusEvent>
 #include <QLabel>
@@ -901,14 +901,16 @@ private Q_SLOTS:
         auto* undo = button(u"undo_btn"_s);
         QVERIFY(m_window->root_dir_var->get().isEmpty());
         QVERIFY(undo->isEnabled());
-        QCOMPARE(undo_hint(), u"No root folder is chosen: reverse the last Apply or Cleanup, made on %1. Names "
-                              u"change back and binned items return from the system Recycle Bin / Trash."_s.arg(
-                                  newer.path()));
+        QCOMPARE(
+            undo_hint(),
+            u"No root folder is chosen: reverse the last Apply or Cleanup, made on %1. Names "
+            u"change back and binned items return from the system Recycle Bin / Trash."_s.arg(newer.path()));
         dialogs::presets::set_next_answer(true);
         undo->click();
-        QCOMPARE(dialogs::presets::take_records(),
-                 (QList<Record>{{Record::Question, u"Undo last run"_s,
-                                 u"Undo the last Apply on %1? 2 changes will be reversed."_s.arg(newer.path())}}));
+        QCOMPARE(
+            dialogs::presets::take_records(),
+            (QList<Record>{{Record::Question, u"Undo last run"_s,
+                            u"Undo the last Apply on %1? 2 changes will be reversed."_s.arg(newer.path())}}));
         QCOMPARE(tests::list_tree(newer.path()), newer_before);
         QCOMPARE(tests::list_tree(older.path()), older_applied);
         QVERIFY(log().startsWith(u"=== UNDO ===\nRoot folder: %1\n"_s.arg(newer.path())));
@@ -926,7 +928,8 @@ private Q_SLOTS:
         QTest::newRow("a root without a run")
             << u"<dir>"_s << u"Nothing to undo: no Apply or Cleanup on this root folder is left to undo."_s;
         QTest::newRow("a root that is no folder")
-            << u"<dir>/missing"_s << u"Nothing to undo: the root folder does not exist or is not a directory."_s;
+            << u"<dir>/missing"_s
+            << u"Nothing to undo: the root folder does not exist or is not a directory."_s;
     }
 
     void undo_hint_says_why_it_is_disabled()

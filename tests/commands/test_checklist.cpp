@@ -48,12 +48,13 @@ private Q_SLOTS:
         QTest::newRow("empty") << QStringList() << u"<abs>"_s << QStringList{no_root};
         QTest::newRow("only white space") << QStringList() << u"<abs> \t "_s << QStringList{no_root};
         QTest::newRow("missing folder") << QStringList() << u"missing"_s << QStringList{not_a_folder};
-        QTest::newRow("root is a file") << QStringList{u"file.txt"_s} << u"file.txt"_s
-                                        << QStringList{not_a_folder};
+        QTest::newRow("root is a file")
+            << QStringList{u"file.txt"_s} << u"file.txt"_s << QStringList{not_a_folder};
         QTest::newRow("only files") << QStringList{u"lib/a.png"_s, u"lib/b.txt"_s} << u"lib"_s
                                     << QStringList{u"message: "_s + commands::CHECKLIST_NO_SUBFOLDERS};
         QTest::newRow("code-point order, hidden folders too, files left out")
-            << QStringList{u"lib/b/"_s, u"lib/A/"_s, u"lib/c/"_s, u"lib/.cache/"_s, u"lib/B/"_s, u"lib/a.png"_s}
+            << QStringList{u"lib/b/"_s,      u"lib/A/"_s, u"lib/c/"_s,
+                           u"lib/.cache/"_s, u"lib/B/"_s, u"lib/a.png"_s}
             << u"lib"_s << QStringList{u".cache"_s, u"A"_s, u"B"_s, u"b"_s, u"c"_s};
         QTest::newRow("numbers sort as text") << QStringList{u"lib/Wood_9/"_s, u"lib/Wood_10/"_s} << u"lib"_s
                                               << QStringList{u"Wood_10"_s, u"Wood_9"_s};

@@ -44,8 +44,8 @@ QStringList journal_lines(const QString& spec)
                          u"\"started\":\"2026-01-02T03:04:05.000Z\",\"version\":\"1.0.0\"%3}"_s;
     const QString end = u"{\"end\":true,\"finished\":\"2026-01-02T03:04:06.000Z\"}"_s;
     if (words[0] == u"undo") {
-        return {head.arg(words[0], words[1], u",\"undoes\":\"%1\""_s.arg(words[2])),
-                u"{\"undo\":1}"_s, u"{\"undo\":1,\"ok\":true}"_s, end};
+        return {head.arg(words[0], words[1], u",\"undoes\":\"%1\""_s.arg(words[2])), u"{\"undo\":1}"_s,
+                u"{\"undo\":1,\"ok\":true}"_s, end};
     }
     QStringList lines{head.arg(words[0], words[1], QString())};
     for (int n = 1; n <= words[2].toInt(); ++n) {
@@ -81,14 +81,14 @@ private Q_SLOTS:
         QTest::newRow("the newest root's run undone: the other root's")
             << QStringList{u"apply ONE 3"_s, u"apply TWO 2"_s, u"undo TWO J1"_s} << u"ONE"_s << qint64(3);
         QTest::newRow("the newest run undone: an older one of the same root is newer than the other root's")
-            << QStringList{u"apply ONE 3"_s, u"apply TWO 2"_s, u"apply TWO 4"_s, u"undo TWO J2"_s}
-            << u"TWO"_s << qint64(2);
+            << QStringList{u"apply ONE 3"_s, u"apply TWO 2"_s, u"apply TWO 4"_s, u"undo TWO J2"_s} << u"TWO"_s
+            << qint64(2);
         QTest::newRow("a run that changed nothing is passed over")
             << QStringList{u"apply ONE 3"_s, u"apply TWO 0"_s} << u"ONE"_s << qint64(3);
         QTest::newRow("a root that is no more is passed over")
             << QStringList{u"apply ONE 3"_s, u"apply GONE 5"_s} << u"ONE"_s << qint64(3);
-        QTest::newRow("everything undone") << QStringList{u"apply ONE 3"_s, u"undo ONE J0"_s} << QString()
-                                           << qint64(0);
+        QTest::newRow("everything undone")
+            << QStringList{u"apply ONE 3"_s, u"undo ONE J0"_s} << QString() << qint64(0);
     }
 
     // The run offered is the one undo on its root reverses, and its question

@@ -186,8 +186,8 @@ private Q_SLOTS:
         m_list->show_rows(rows_of(names));
         QTRY_VERIFY(m_list->verticalScrollBar()->maximum() > 0);
         QTRY_VERIFY(m_list->horizontalScrollBar()->maximum() > 0);
-        QCheckBox widest(u"A name much wider than the list, so that the list scrolls sideways to show it all"_s,
-                         m_list);
+        QCheckBox widest(
+            u"A name much wider than the list, so that the list scrolls sideways to show it all"_s, m_list);
         widest.setFont(m_list->font());
         widest.hide();
         // The rows are as wide as the widest check box and 8 pixels beside it.

@@ -145,8 +145,8 @@ private Q_SLOTS:
             << QRect(100, 10, 80, 1020) << QSize(300, 40) << screen << QPoint(120, 1000);
         QTest::newRow("wider than the area keeps its left edge on it")
             << QRect(100, 200, 80, 30) << QSize(2500, 24) << screen << QPoint(0, 234);
-        QTest::newRow("a second screen on the left")
-            << QRect(-300, 200, 100, 30) << QSize(400, 24) << QRect(-1280, 0, 1280, 1024) << QPoint(-400, 234);
+        QTest::newRow("a second screen on the left") << QRect(-300, 200, 100, 30) << QSize(400, 24)
+                                                     << QRect(-1280, 0, 1280, 1024) << QPoint(-400, 234);
         QTest::newRow("no known screen: no move")
             << QRect(1800, 1010, 100, 30) << QSize(300, 24) << QRect() << QPoint(1820, 1044);
     }
@@ -168,15 +168,15 @@ private Q_SLOTS:
         // The window in the bottom-right corner, the button at its bottom-right.
         m_window->move(available.right() - m_window->width() - 10, available.bottom() - m_window->height());
         m_button->move(m_window->width() - m_button->width(), m_window->height() - m_button->height());
-        QTRY_VERIFY(m_button->mapToGlobal(QPoint(0, 0)).y() + m_button->height() + 4 > available.bottom() - 20);
+        QTRY_VERIFY(m_button->mapToGlobal(QPoint(0, 0)).y() + m_button->height() + 4 >
+                    available.bottom() - 20);
         Tooltip tip(m_button, u"A hint a good deal wider than the button it belongs to."_s, 10);
         enter(m_button);
         QTRY_VERIFY(tip.tip_window() != nullptr);
         const QRect popup = tip.tip_window()->frameGeometry();
-        QVERIFY2(available.contains(popup), qPrintable(u"%1,%2 %3x%4"_s.arg(popup.x())
-                                                           .arg(popup.y())
-                                                           .arg(popup.width())
-                                                           .arg(popup.height())));
+        QVERIFY2(available.contains(popup),
+                 qPrintable(
+                     u"%1,%2 %3x%4"_s.arg(popup.x()).arg(popup.y()).arg(popup.width()).arg(popup.height())));
     }
 
     void line_break_gives_two_left_aligned_lines()
