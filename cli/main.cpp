@@ -2,6 +2,9 @@
 // pipelines. Standard output receives exactly what the Log / Preview box would,
 // or with --json the same events as JSON Lines.
 
+#include "commands/commands.h"
+#include "commands/explain.h"
+#include "commands/json_lines.h"
 #include "engine/fs/console.h"
 #include "engine/path.h"
 
@@ -11,10 +14,6 @@
 
 #include <cstdio>
 #include <optional>
-
-#include "commands/commands.h"
-#include "commands/explain.h"
-#include "commands/json_lines.h"
 
 namespace {
 

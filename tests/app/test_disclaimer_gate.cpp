@@ -115,8 +115,9 @@ void DisclaimerGateTest::notice_text()
     QVERIFY(paragraphs[0].startsWith(u"This tool is provided free of charge"_s));
     QVERIFY(paragraphs[1].contains(u"These changes cannot be undone from within the app."_s));
     QVERIFY(paragraphs[2].endsWith(u"warranties, or guarantees of any kind."_s));
-    QCOMPARE(paragraphs[3],
-             u"By clicking 'I agree' you acknowledge that you have read this notice and accept these terms."_s);
+    QCOMPARE(
+        paragraphs[3],
+        u"By clicking 'I agree' you acknowledge that you have read this notice and accept these terms."_s);
 }
 
 void DisclaimerGateTest::disclaimer_geometry_data()
@@ -186,7 +187,8 @@ void DisclaimerGateTest::dialog_content_and_place()
     QCOMPARE(dialog->parentWidget(), window);
     QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
     QVERIFY(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
-    QCOMPARE(dialog->geometry(), ::disclaimer_geometry(QRect(window->mapToGlobal(QPoint(0, 0)), window->size())));
+    QCOMPARE(dialog->geometry(),
+             ::disclaimer_geometry(QRect(window->mapToGlobal(QPoint(0, 0)), window->size())));
     QCOMPARE(dialog->size(), QSize(480, 405));
     QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
 
@@ -214,7 +216,8 @@ void DisclaimerGateTest::dialog_content_and_place()
 
 void DisclaimerGateTest::accept_stores_flag_and_returns_focus()
 {
-    write_bytes(flag_path(), QByteArray(R"({"disclaimer_acknowledged": false, "note": "longer than the new file"})"));
+    write_bytes(flag_path(),
+                QByteArray(R"({"disclaimer_acknowledged": false, "note": "longer than the new file"})"));
     TessoranApp* window = start_window();
     QVERIFY(window && window->disclaimer_gate().dialog());
     QPointer<DisclaimerDialog> dialog = window->disclaimer_gate().dialog();
@@ -254,7 +257,7 @@ void DisclaimerGateTest::accept_when_the_flag_cannot_be_stored()
 
 void DisclaimerGateTest::refusing_ends_without_state_data()
 {
-    QTest::addColumn<bool>("close_button"); // else the Cancel button
+    QTest::addColumn<bool>("close_button");      // else the Cancel button
     QTest::addColumn<QByteArray>("window_file"); // null: none before
 
     QTest::newRow("Cancel, first start") << false << QByteArray();

@@ -49,8 +49,8 @@ bool turn_wheel(QWidget* target, int delta, Qt::Orientation orientation = Qt::Ve
         return false;
     }
     const QPoint angle = orientation == Qt::Vertical ? QPoint(0, delta) : QPoint(delta, 0);
-    QWheelEvent event(QPointF(local), QPointF(target->mapToGlobal(at)), QPoint(), angle,
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent event(QPointF(local), QPointF(target->mapToGlobal(at)), QPoint(), angle, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(window->windowHandle(), &event);
     QCoreApplication::processEvents();
     return true;
@@ -257,9 +257,8 @@ void WheelRoutingTest::routing()
     QCOMPARE(after.log - before.log, area == u"log"_s ? units : 0);
     QCOMPARE(after.list - before.list, area == u"list"_s ? units * frame_unit : 0);
     // The page may meet its end; it must still have moved toward it.
-    const int page_target =
-        std::clamp(before.page + (area == u"page"_s ? units * frame_unit : 0), page_bar()->minimum(),
-                   page_bar()->maximum());
+    const int page_target = std::clamp(before.page + (area == u"page"_s ? units * frame_unit : 0),
+                                       page_bar()->minimum(), page_bar()->maximum());
     QCOMPARE(after.page, page_target);
     if (area == u"page"_s)
         QVERIFY(after.page != before.page);
