@@ -1,51 +1,54 @@
-#include "app/disclaimer_dialog.h"
-#include "app/tessoran_app.h"
+#include "app/disclaimer_gate.h"
 
+#include "app/disclaimer_dialog.h"
+#include "app/window_icon.h"
 #include "state/state_files.h"
 
 #include <QApplication>
 #include <QIcon>
 #include <QPixmap>
 
-// Shows the first-run notice unless it was accepted before.
-void TessoranApp::_show_disclaimer_if_needed()
+DisclaimerGate::DisclaimerGate(QWidget& window, const WindowIcon& icon)
+    : m_window(window)
+    , m_icon(icon)
+{}
+
+DisclaimerDialog* DisclaimerGate::dialog() const
 {
-    bool accepted = false;
-    try {
-        accepted = state::has_acknowledged_disclaimer();
-    } catch (...) {
-        accepted = false;
-    }
-    if (!accepted)
-        _open_disclaimer_dialog();
+    return m_dialog.data();
 }
 
-// Builds and shows the notice over the window, or raises the one already open.
-void TessoranApp::_open_disclaimer_dialog()
+void DisclaimerGate::show_if_needed()
 {
-    if (_disclaimer_window) {
-        _disclaimer_window->raise();
-        _disclaimer_window->activateWindow();
+    if (!state::has_acknowledged_disclaimer())
+        open_dialog();
+}
+
+void DisclaimerGate::open_dialog()
+{
+    if (m_dialog) {
+        m_dialog->raise();
+        m_dialog->activateWindow();
         return;
     }
 
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     // The window's interior: its top-left corner on the screen and its size.
-    const QRect interior(mapToGlobal(QPoint(0, 0)), size());
+    const QRect interior(m_window.mapToGlobal(QPoint(0, 0)), m_window.size());
 
     auto* dialog = new DisclaimerDialog(
-        this, [this] { _on_disclaimer_accept(); }, [this] { _on_disclaimer_cancel(); });
-    _disclaimer_window = dialog;
+        &m_window, [this] { on_accept(); }, [this] { on_cancel(); });
+    m_dialog = dialog;
     dialog->setWindowTitle(DISCLAIMER_TITLE);
-    // Owned by this window, so it stays with and above it; modal, so the
+    // Owned by the window, so it stays with and above it; modal, so the
     // window takes no input while the notice is open; not resizable.
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     const QRect place = disclaimer_geometry(interior);
     dialog->setFixedSize(place.size());
     dialog->setGeometry(place);
-    if (!_icon_image.isNull()) {
-        const QIcon icon(QPixmap::fromImage(_icon_image));
+    if (!m_icon.image().isNull()) {
+        const QIcon icon(QPixmap::fromImage(m_icon.image()));
         dialog->setWindowIcon(icon);
         QApplication::setWindowIcon(icon);
     }
@@ -55,34 +58,31 @@ void TessoranApp::_open_disclaimer_dialog()
     dialog->setFocus(Qt::ActiveWindowFocusReason);
 }
 
-// "I Agree": remembers the acceptance and gives the window back its input.
-void TessoranApp::_on_disclaimer_accept()
+// "I Agree": remembers the acceptance (a flag that cannot be stored only
+// brings the notice back on the next start) and gives the window back its input.
+void DisclaimerGate::on_accept()
 {
-    try {
-        state::store_disclaimer_acknowledged();
-    } catch (...) {
-        // The notice comes back on the next start; nothing else changes.
-    }
-    if (DisclaimerDialog* dialog = _disclaimer_window.data()) {
+    state::store_disclaimer_acknowledged();
+    if (DisclaimerDialog* dialog = m_dialog.data()) {
         dialog->hide();
         dialog->deleteLater();
     }
-    _disclaimer_window = nullptr;
-    activateWindow();
-    setFocus(Qt::ActiveWindowFocusReason);
+    m_dialog = nullptr;
+    m_window.activateWindow();
+    m_window.setFocus(Qt::ActiveWindowFocusReason);
 }
 
 // "Cancel" or closing the notice: ends the program without storing anything,
 // the window geometry included.
-void TessoranApp::_on_disclaimer_cancel()
+void DisclaimerGate::on_cancel()
 {
-    if (DisclaimerDialog* dialog = _disclaimer_window.data()) {
+    if (DisclaimerDialog* dialog = m_dialog.data()) {
         dialog->hide();
         dialog->deleteLater();
     }
-    _disclaimer_window = nullptr;
+    m_dialog = nullptr;
     // Destroying the window ends the event loop (see main); the close handler,
     // which stores the geometry, does not run on this path.
-    hide();
-    deleteLater();
+    m_window.hide();
+    m_window.deleteLater();
 }

@@ -1,18 +1,21 @@
 #include "app/tessoran_app.h"
 
 #include "app/dialogs.h"
+#include "app/disclaimer_gate.h"
 #include "app/theme.h"
+#include "app/wheel_routing.h"
 #include "app/window_geometry.h"
+#include "app/window_icon.h"
+#include "commands/checklist.h"
 #include "commands/organize.h"
-#include "engine/fs/folder.h"
 #include "engine/path.h"
 #include "state/state_files.h"
+#include "widgets/checklist.h"
 #include "widgets/flow_layout.h"
 #include "widgets/log_box.h"
 #include "widgets/tooltip.h"
 
 #include <QAbstractEventDispatcher>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -42,6 +45,21 @@ namespace {
 // How long typing in the root field pauses before "Undo last run" asks the
 // journals whether that root has a run to undo.
 constexpr int UNDO_CHECK_DELAY_MS = 300;
+
+// The hints of "Undo last run": what it would undo, or why it is disabled.
+const QString UNDO_HINT =
+    QStringLiteral("Reverse the last Apply, Cleanup or Organize on this root folder: names change back, "
+                   "binned items return from the system Recycle Bin / Trash and moved files go back.");
+const QString UNDO_HINT_NEWEST =
+    QStringLiteral("No root folder is chosen: reverse the last Apply, Cleanup or Organize, made on %1. Names "
+                   "change back, binned items return from the system Recycle Bin / Trash and moved files go "
+                   "back.");
+const QString UNDO_HINT_NOTHING_HERE =
+    QStringLiteral("Nothing to undo: no Apply, Cleanup or Organize on this root folder is left to undo.");
+const QString UNDO_HINT_NOTHING_ANYWHERE =
+    QStringLiteral("Nothing to undo: no Apply, Cleanup or Organize is left to undo on any root folder.");
+const QString UNDO_HINT_NOT_A_FOLDER =
+    QStringLiteral("Nothing to undo: the root folder does not exist or is not a directory.");
 
 // Outer space around a control: left, right, above, below.
 struct Pad
@@ -159,18 +177,6 @@ make_button(QWidget* parent, const QString& name, const QString& text, std::func
     return button;
 }
 
-// Deletes every control and nested layout of `layout`.
-void clear_layout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QLayout* nested = item->layout()) {
-            clear_layout(nested);
-        }
-        delete item->widget();
-        delete item;
-    }
-}
-
 // The window's boxes, opened only after the log box shows every line written
 // so far, so that a question is answered with the whole list in view.
 class LogShowingPrompter : public commands::Prompter
@@ -206,10 +212,10 @@ private:
 TessoranApp::TessoranApp()
     : QMainWindow(nullptr)
     , _trash(std::make_unique<commands::SystemTrash>())
+    , _icon(std::make_unique<WindowIcon>(*this))
 {
     setWindowTitle(APP_NAME + QStringLiteral(" v") + APP_VERSION);
-    _icon_image = QImage();
-    _set_window_icon();
+    _icon->set_window_icon();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     _apply_initial_window_geometry();
     setMinimumSize(MIN_W, MIN_H);
@@ -219,9 +225,12 @@ TessoranApp::TessoranApp()
     setAutoFillBackground(true);
     _create_variables();
     _create_widgets();
-    _bind_wheel_routing();
+    _wheel_routing =
+        std::make_unique<wheel::Routing>(*this, log_text, _subfolder_list_frame, _main_scroll_frame);
+    _wheel_routing->setup();
     // The close request reaches _on_app_close through closeEvent.
-    QTimer::singleShot(100, this, &TessoranApp::_show_disclaimer_if_needed);
+    _disclaimer_gate = std::make_unique<DisclaimerGate>(*this, *_icon);
+    QTimer::singleShot(100, this, [this] { _disclaimer_gate->show_if_needed(); });
 }
 
 TessoranApp::~TessoranApp()
@@ -230,6 +239,7 @@ TessoranApp::~TessoranApp()
     // and without rebuilding anything on their way out.
     _tearing_down = true;
     _tooltips.clear();
+    _wheel_routing.reset();
     delete takeCentralWidget();
 }
 
@@ -244,12 +254,7 @@ void TessoranApp::_apply_initial_window_geometry()
     if (current == nullptr || current->geometry().isEmpty()) {
         return;
     }
-    std::optional<state::WindowState> stored;
-    try {
-        stored = state::load_window_state();
-    } catch (...) {
-        stored.reset();
-    }
+    const std::optional<state::WindowState> stored = state::load_window_state();
     const QRect screen_rect = current->geometry();
     const auto g =
         window_geometry::initial_geometry(screen_rect.width(), screen_rect.height(), stored, MIN_W, MIN_H);
@@ -258,7 +263,7 @@ void TessoranApp::_apply_initial_window_geometry()
     move(static_cast<int>(screen_rect.x() + g.x), static_cast<int>(screen_rect.y() + g.y));
 }
 
-QString TessoranApp::_window_geometry() const
+QString TessoranApp::window_geometry() const
 {
     QPoint origin = frameGeometry().topLeft();
     if (const QScreen* current = screen()) {
@@ -270,15 +275,12 @@ QString TessoranApp::_window_geometry() const
 void TessoranApp::_save_window_geometry()
 {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const auto g = window_geometry::parse(_window_geometry());
+    const auto g = window_geometry::parse(window_geometry());
     if (!g) {
         return;
     }
-    try {
-        state::save_window_state(g->width, g->height, g->x, g->y);
-    } catch (...) {
-        // The window closes all the same.
-    }
+    // A geometry that cannot be stored is not: the window closes all the same.
+    state::save_window_state(g->width, g->height, g->x, g->y);
 }
 
 void TessoranApp::_on_app_close()
@@ -343,7 +345,6 @@ void TessoranApp::_create_variables()
     });
 
     _tooltips.clear();
-    _subfolder_vars.clear();
     _subfolder_list_frame = nullptr;
     _main_scroll_frame = nullptr;
     _group_mode_widgets.clear();
@@ -368,9 +369,10 @@ void TessoranApp::_create_widgets()
     _main_scroll_frame->setWidget(main_frame->parentWidget());
 }
 
-void TessoranApp::_add_hint(QWidget* control, const QString& text)
+Tooltip* TessoranApp::_add_hint(QWidget* control, const QString& text)
 {
     _tooltips.push_back(std::make_unique<Tooltip>(control, text));
+    return _tooltips.back().get();
 }
 
 QWidget* TessoranApp::_create_page()
@@ -458,18 +460,13 @@ QWidget* TessoranApp::_create_root_panel(QWidget* parent)
     QWidget::setTabOrder(select_all_btn, select_none_btn);
     stack(path_column, subheader_row, {8, 8, 0, 2});
 
-    _subfolder_list_frame = new QScrollArea(path_frame);
+    _subfolder_list_frame = new Checklist(path_frame);
     _subfolder_list_frame->setObjectName(QStringLiteral("_subfolder_list_frame"));
-    _subfolder_list_frame->setFrameShape(QFrame::NoFrame);
-    _subfolder_list_frame->setWidgetResizable(true);
+    _subfolder_list_frame->setFont(base);
+    _subfolder_list_frame->set_message_font(theme::small_font());
     _subfolder_list_frame->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     _subfolder_list_frame->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     _subfolder_list_frame->setFixedHeight(140);
-    auto* list_content = new QWidget;
-    list_content->setObjectName(QStringLiteral("subfolder_list_content"));
-    _subfolder_list_layout = column_layout(list_content);
-    _subfolder_list_layout->setAlignment(Qt::AlignTop);
-    _subfolder_list_frame->setWidget(list_content);
     stack(path_column, _subfolder_list_frame, {8, 12, 0, 8});
     return path_frame;
 }
@@ -618,10 +615,11 @@ QWidget* TessoranApp::_create_naming_panel(QWidget* parent)
     keep_library_files_cb->setFont(base);
     keep_library_files_var->bind(keep_library_files_cb);
     line_up(row4_layout, keep_library_files_cb);
-    _add_hint(keep_library_files_cb,
-              QStringLiteral("Cleanup keeps licences and attributions, material and scene files (.mtlx, .usd, "
-                             ".blend, .fbx\u2026) and metadata (.json) instead of moving them to the trash.\n"
-                             "The list is library_files in settings.json in the .pellucar_tessoran folder."));
+    _add_hint(
+        keep_library_files_cb,
+        QStringLiteral("Cleanup keeps licences and attributions, material and scene files (.mtlx, .usd, "
+                       ".blend, .fbx\u2026) and metadata (.json) instead of moving them to the trash.\n"
+                       "The list is library_files in settings.json in the .pellucar_tessoran folder."));
     row4_layout->addStretch(1);
     stack(options_column, row4, {8, 8, 4, 8});
     return options_frame;
@@ -661,9 +659,7 @@ QWidget* TessoranApp::_create_actions_row(QWidget* parent)
     _undo_btn = make_button(actions_frame, QStringLiteral("undo_btn"), QStringLiteral("Undo last run"),
                             [this] { _on_undo(); });
     actions_layout->addWidget(_undo_btn);
-    _add_hint(_undo_btn, QStringLiteral("Reverse the last Apply, Cleanup or Organize on this root folder: names "
-                                        "change back, binned items return from the system Recycle Bin / Trash "
-                                        "and moved files go back."));
+    _undo_hint = _add_hint(_undo_btn, UNDO_HINT);
     // The button follows the root field: once typing pauses, and at once
     // when the root is confirmed with Return.
     _undo_check = new QTimer(this);
@@ -773,122 +769,43 @@ void TessoranApp::_on_open_website()
 
 void TessoranApp::_refresh_subfolder_list()
 {
-    if (_subfolder_list_frame == nullptr || _subfolder_list_layout == nullptr || _tearing_down) {
+    if (_subfolder_list_frame == nullptr || _tearing_down) {
         return;
     }
-    // The list is rebuilt while hidden and shown once at the end: showing or
-    // removing rows one by one on a visible list lays it all out again each time.
-    QWidget* content = _subfolder_list_frame->widget();
-    const bool was_hidden = content->isHidden();
-    content->hide();
-    const auto show_again = qScopeGuard([&] {
-        if (!was_hidden)
-            content->show();
-    });
-    // Dropping the group first spares each row's removal from it.
-    delete _subfolder_rows;
-    _subfolder_rows = nullptr;
-    clear_layout(_subfolder_list_layout);
-    _subfolder_vars.clear();
-    // A new list is read from its first row.
-    _subfolder_list_frame->verticalScrollBar()->setValue(0);
-    _subfolder_list_frame->horizontalScrollBar()->setValue(0);
-
-    const QString root_text = root_dir_var->get().trimmed();
-    if (root_text.isEmpty()) {
-        _show_subfolder_message(QStringLiteral("No root folder selected."));
+    commands::ChecklistContent content = commands::checklist_content(root_dir_var->get());
+    if (content.rows.empty()) {
+        _subfolder_list_frame->show_message(content.message);
         return;
     }
-    const engine::Path root(root_text);
-    if (!root.is_dir()) {
-        _show_subfolder_message(QStringLiteral("Root folder does not exist or is not a directory."));
-        return;
+    std::vector<ChecklistModel::Row> rows;
+    rows.reserve(content.rows.size());
+    for (commands::ChecklistRow& row : content.rows) {
+        rows.push_back({std::move(row.key), row.name_start, true});
     }
-    const engine::Listing listing = engine::list_subfolders(root);
-    if (listing.error) {
-        _show_subfolder_message(QStringLiteral("Error listing subfolders: %1").arg(*listing.error));
-        return;
-    }
-    if (listing.entries.empty()) {
-        _show_subfolder_message(QStringLiteral("No subfolders found in this root folder."));
-        return;
-    }
-    _subfolder_vars.reserve(qsizetype(listing.entries.size()));
-    // Unticking a check box that belongs to no group makes Qt look through
-    // all its siblings for a group of its own, so Select None would take
-    // time growing with the square of the rows; a group that lets every row
-    // be ticked on its own answers at once.
-    _subfolder_rows = new QButtonGroup(content);
-    _subfolder_rows->setExclusive(false);
-    // The rows stand in blocks of their own: a row that repaints walks every
-    // sibling above it, so one flat list of thousands of rows would make
-    // Select All and Select None cost the square of the rows.
-    constexpr int ROWS_PER_BLOCK = 64;
-    QWidget* block = nullptr;
-    QVBoxLayout* block_layout = nullptr;
-    int in_block = ROWS_PER_BLOCK;
-    for (const engine::Entry& entry : listing.entries) {
-        if (in_block == ROWS_PER_BLOCK) {
-            block = new QWidget(content);
-            block_layout = column_layout(block);
-            _subfolder_list_layout->addWidget(block);
-            in_block = 0;
-        }
-        ++in_block;
-        auto value = std::make_shared<BoundValue>(true);
-        auto* row = new QCheckBox(literal(entry.path.name()), block);
-        row->setFont(theme::base_font());
-        // A click ticks the row without taking the focus from the root entry.
-        row->setFocusPolicy(Qt::TabFocus);
-        value->bind(row);
-        _subfolder_rows->addButton(row);
-        stack(block_layout, row, {8, 8, 2, 2}, true);
-        _subfolder_vars.append({entry.path.text(), value});
-    }
+    _subfolder_list_frame->show_rows(std::move(rows));
 }
 
-void TessoranApp::_show_subfolder_message(const QString& text)
-{
-    auto* message = make_label(_subfolder_list_frame->widget(), QStringLiteral("subfolder_message"), text,
-                               theme::small_font());
-    stack(_subfolder_list_layout, message, {8, 8, 4, 4}, true);
-    message->show();
-}
-
-std::optional<QList<engine::Path>> TessoranApp::_get_selected_subfolders(const engine::Path& root_path) const
+std::optional<QList<engine::Path>> TessoranApp::selected_subfolders(const engine::Path& root_path) const
 {
     QList<commands::SelectionRow> rows;
-    rows.reserve(_subfolder_vars.size());
-    for (const auto& [key, value] : _subfolder_vars) {
-        rows.append({key, value->truth()});
+    if (_subfolder_list_frame != nullptr) {
+        const auto& entries = _subfolder_list_frame->rows().rows();
+        rows.reserve(qsizetype(entries.size()));
+        for (const ChecklistModel::Row& row : entries) {
+            rows.append({row.key, row.ticked});
+        }
     }
     return commands::selected_subfolders(rows, root_path);
 }
 
 void TessoranApp::_on_select_all_subfolders()
 {
-    _set_all_subfolders(true);
+    _subfolder_list_frame->rows().set_all(true);
 }
 
 void TessoranApp::_on_select_none_subfolders()
 {
-    _set_all_subfolders(false);
-}
-
-void TessoranApp::_set_all_subfolders(bool ticked)
-{
-    if (_subfolder_vars.isEmpty()) {
-        return;
-    }
-    // Each row asks for its own repaint, and the window gathers thousands of
-    // such requests into one region at a cost that grows with the square of
-    // their number; with updates off the list is repainted once, as a whole.
-    QWidget* content = _subfolder_list_frame->widget();
-    content->setUpdatesEnabled(false);
-    for (const auto& entry : std::as_const(_subfolder_vars)) {
-        entry.second->set(ticked);
-    }
-    content->setUpdatesEnabled(true);
+    _subfolder_list_frame->rows().set_all(false);
 }
 
 // ---- Runs and log ----
@@ -962,7 +879,7 @@ void TessoranApp::_run_renamer(bool apply_changes)
         LogShowingPrompter prompter(this, [this] { _flush_log(); });
         commands::run_renamer(
             _form_values(), apply_changes, prompter,
-            [this](const engine::Path& root) { return _get_selected_subfolders(root); },
+            [this](const engine::Path& root) { return selected_subfolders(root); },
             [this](const QString& line) { _append_log(line); });
     });
 }
@@ -977,8 +894,7 @@ void TessoranApp::_on_apply()
     _run_command([this] {
         LogShowingPrompter prompter(this, [this] { _flush_log(); });
         commands::run_apply(
-            _form_values(), prompter,
-            [this](const engine::Path& root) { return _get_selected_subfolders(root); },
+            _form_values(), prompter, [this](const engine::Path& root) { return selected_subfolders(root); },
             [this](const QString& line) { _append_log(line); });
     });
     _update_undo_button();
@@ -999,7 +915,7 @@ void TessoranApp::_on_cleanup()
             keep.library_files = state::load_settings().library_files;
         commands::run_cleanup(
             root_dir_var->get(), prompter,
-            [this](const engine::Path& root) { return _get_selected_subfolders(root); }, *_trash,
+            [this](const engine::Path& root) { return selected_subfolders(root); }, *_trash,
             engine::text_sink([this](const QString& line) { _append_log(line); }), std::nullopt, 0, keep);
     });
     _update_undo_button();
@@ -1011,8 +927,8 @@ void TessoranApp::_on_organize()
         LogShowingPrompter prompter(this, [this] { _flush_log(); });
         const bool ran = commands::run_organize(
             root_dir_var->get(),
-            extended_detection_var->truth() ? engine::Detection::Extended : engine::Detection::Standard, prompter,
-            [this](const engine::Path& root) { return _get_selected_subfolders(root); },
+            extended_detection_var->truth() ? engine::Detection::Extended : engine::Detection::Standard,
+            prompter, [this](const engine::Path& root) { return selected_subfolders(root); },
             engine::text_sink([this](const QString& line) { _append_log(line); }));
         // Its new folders show in the checklist.
         if (ran)
@@ -1025,9 +941,16 @@ void TessoranApp::_on_undo()
 {
     _run_command([this] {
         LogShowingPrompter prompter(this, [this] { _flush_log(); });
-        const commands::UndoResult result =
-            commands::run_undo(root_dir_var->get(), prompter,
-                               engine::text_sink([this](const QString& line) { _append_log(line); }));
+        // With no root in the field, the newest run on any root: the question
+        // names its root.
+        QString root_text = root_dir_var->get();
+        if (root_text.trimmed().isEmpty()) {
+            if (const auto newest = commands::newest_undoable_run()) {
+                root_text = newest->root.text();
+            }
+        }
+        const commands::UndoResult result = commands::run_undo(
+            root_text, prompter, engine::text_sink([this](const QString& line) { _append_log(line); }));
         if (result == commands::UndoResult::Ran) {
             _refresh_subfolder_list();
         }
@@ -1041,5 +964,19 @@ void TessoranApp::_update_undo_button()
         return;
     }
     _undo_check->stop();
-    _undo_btn->setEnabled(commands::undoable_run(root_dir_var->get()).has_value());
+    const QString root_text = root_dir_var->get().trimmed();
+    bool enabled = false;
+    QString hint;
+    if (root_text.isEmpty()) {
+        const auto newest = commands::newest_undoable_run();
+        enabled = newest.has_value();
+        hint = enabled ? UNDO_HINT_NEWEST.arg(newest->root.text()) : UNDO_HINT_NOTHING_ANYWHERE;
+    } else if (!engine::Path(root_text).is_dir()) {
+        hint = UNDO_HINT_NOT_A_FOLDER;
+    } else {
+        enabled = commands::undoable_run(root_text).has_value();
+        hint = enabled ? UNDO_HINT : UNDO_HINT_NOTHING_HERE;
+    }
+    _undo_btn->setEnabled(enabled);
+    _undo_hint->set_text(hint);
 }

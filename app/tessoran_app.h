@@ -7,39 +7,30 @@
 #include "commands/commands.h"
 #include "widgets/log_box.h"
 
-#include <QImage>
 #include <QList>
 #include <QMainWindow>
-#include <QPair>
 #include <QPointer>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
-class QButtonGroup;
-class QCheckBox;
 class QCloseEvent;
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
 class QScrollArea;
-class QScrollBar;
 class QTimer;
-class QVBoxLayout;
 class QWidget;
 
+class Checklist;
+class DisclaimerGate;
 class Tooltip;
-
-// Icon, wheel routing and first-run notice.
-class DisclaimerDialog;
+class WindowIcon;
 namespace wheel {
-class Router;
+class Routing;
 } // namespace wheel
 
 inline const QString APP_NAME = QStringLiteral("Pellucar - Tessoran");
@@ -77,16 +68,32 @@ public:
     // The Log / Preview box.
     LogBox* log_text = nullptr;
 
+    // The subfolder checklist: its rows are the selection map, each row's
+    // full path as text with its tick, in row order.
+    Checklist* subfolder_list() const { return _subfolder_list_frame; }
+    // The current selection for a run on `root_path`: nothing when the list
+    // shows a message, else the ticked rows whose parent is `root_path`.
+    std::optional<QList<engine::Path>> selected_subfolders(const engine::Path& root_path) const;
+
+    // The page container, which scrolls when the window is short.
+    QScrollArea* page() const { return _main_scroll_frame; }
+    // The hints of the form's controls, in the order they were attached.
+    const std::vector<std::unique_ptr<Tooltip>>& hints() const { return _tooltips; }
+    // The window's size and its offset on its screen, "{w}x{h}+{x}+{y}".
+    QString window_geometry() const;
+
+    // The collaborators: the icon, the wheel routing and the first-run notice.
+    WindowIcon& window_icon() const { return *_icon; }
+    wheel::Routing& wheel_routing() const { return *_wheel_routing; }
+    DisclaimerGate& disclaimer_gate() const { return *_disclaimer_gate; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend class TessoranAppTest;
-
     // Shell.
     void _apply_initial_window_geometry();
-    QString _window_geometry() const;
     void _save_window_geometry();
     void _on_app_close();
 
@@ -101,18 +108,15 @@ private:
     QWidget* _create_actions_row(QWidget* parent);
     QWidget* _create_log_panel(QWidget* parent);
     QWidget* _create_footer(QWidget* parent);
-    void _add_hint(QWidget* control, const QString& text);
+    Tooltip* _add_hint(QWidget* control, const QString& text);
     void _update_group_mode_widgets();
     void _on_browse_root();
     void _on_open_website();
 
     // Subfolder checklist.
     void _refresh_subfolder_list();
-    std::optional<QList<engine::Path>> _get_selected_subfolders(const engine::Path& root_path) const;
     void _on_select_all_subfolders();
     void _on_select_none_subfolders();
-    void _set_all_subfolders(bool ticked);
-    void _show_subfolder_message(const QString& text);
 
     // Runs and log.
     commands::FormValues _form_values() const;
@@ -130,63 +134,30 @@ private:
     void _on_cleanup();
     void _on_organize();
     // Undo last run: reverses the newest Apply or Cleanup on the root, after
-    // asking, and rebuilds the checklist, whose names it changed back.
+    // asking, and rebuilds the checklist, whose names it changed back. With
+    // the root field empty, the newest run on any root.
     void _on_undo();
-    // Enables "Undo last run" when the root in the field has a run to undo.
+    // Enables "Undo last run" when there is a run it would undo, and says in
+    // its hint which, or why there is none.
     void _update_undo_button();
-
-    // Window icon (window_icon.cpp), wheel routing (wheel_routing.cpp) and
-    // the first-run notice (disclaimer_gate.cpp).
-    void _set_window_icon();
-    void _bind_wheel_routing();
-    void _show_disclaimer_if_needed();
-
-    // ---- Icon, wheel routing and first-run notice: members of their own ----
-    // (kept by window_icon.cpp, wheel_routing.cpp and disclaimer_gate.cpp)
-    QImage _icon_image;
-
-    // Applies the first usable icon files found in `dirs` (window_icon.cpp).
-    void _apply_window_icon(const QStringList& dirs);
-
-    // Wheel routing (wheel_routing.cpp): one application-wide filter hands
-    // every vertical wheel turn to _on_global_mousewheel.
-    void _setup_mousewheel_scrolling();
-    // Moves the log box, the subfolder list area or the page by one wheel
-    // event's `delta` (120 to a notch), by where the pointer is: over
-    // `source`. Returns false, leaving the event to `source`, when `source`
-    // belongs to another window (the first-run notice, a hint pop-up).
-    bool _on_global_mousewheel(QWidget* source, int delta);
-    static bool _widget_is_descendant(const QWidget* widget, const QWidget* ancestor);
-    bool _mousewheel_binding_added = false;
-    wheel::Router* _wheel_router = nullptr;
-
-    // First-run notice (disclaimer_gate.cpp).
-    void _open_disclaimer_dialog();
-    void _on_disclaimer_accept();
-    void _on_disclaimer_cancel();
-    QPointer<DisclaimerDialog> _disclaimer_window;
-
-    friend class DisclaimerGateTest;
-    friend class WheelRoutingTest;
-    friend class WindowIconTest;
-    // ---- end of that block ----
 
     // The move-to-trash facility, found out once at start.
     std::unique_ptr<commands::Trash> _trash;
 
+    // Icon, wheel routing and first-run notice.
+    std::unique_ptr<WindowIcon> _icon;
+    std::unique_ptr<wheel::Routing> _wheel_routing;
+    std::unique_ptr<DisclaimerGate> _disclaimer_gate;
+
     // Page.
     QScrollArea* _main_scroll_frame = nullptr;
-    QScrollArea* _subfolder_list_frame = nullptr;
-    QVBoxLayout* _subfolder_list_layout = nullptr;
-    QButtonGroup* _subfolder_rows = nullptr; // the rows, none exclusive
+    Checklist* _subfolder_list_frame = nullptr;
     QList<QPointer<QWidget>> _group_mode_widgets;
     std::vector<std::unique_ptr<Tooltip>> _tooltips;
 
-    // The selection map: each row's full path as text with its tick, in row order.
-    QList<QPair<QString, std::shared_ptr<BoundValue>>> _subfolder_vars;
-
     QLineEdit* _path_entry = nullptr;
     QPushButton* _undo_btn = nullptr;
+    Tooltip* _undo_hint = nullptr;
     // Typing in the root field asks the journals once the typing pauses.
     QTimer* _undo_check = nullptr;
     QLabel* _link_label = nullptr;

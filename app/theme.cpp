@@ -245,8 +245,7 @@ QWidget#page, QScrollArea#_main_scroll_frame { background: %1; border: 0; }
 QFrame[kind="panel"] { background: %2; border: 1px solid %5; border-radius: 6px; }
 QWidget[kind="row"] { background: transparent; }
 QLabel { background: transparent; }
-QScrollArea#_subfolder_list_frame { background: %2; border: 0; border-radius: 6px; }
-QWidget#subfolder_list_content { background: %2; }
+QListView#_subfolder_list_frame { background: %2; border: 0; border-radius: 6px; }
 QLineEdit[kind="entry"] { background: %2; color: %3; border: 1px solid %5; border-radius: 6px;
                           padding: 2px 6px; selection-background-color: #1F6AA5; }
 QLineEdit[kind="entry"]:disabled { color: #6E7681; }

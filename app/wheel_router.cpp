@@ -80,6 +80,4 @@ int Router::steps(int delta)
     m_since_last_part.start();
     return steps;
 }
-
-#include <QOperatingSystemVersion>
 } // namespace wheel

@@ -1,5 +1,6 @@
+#include "app/window_icon.h"
+
 #include "app/icon_lookup.h"
-#include "app/tessoran_app.h"
 
 #include <QApplication>
 #include <QFile>
@@ -7,6 +8,7 @@
 #include <QImageReader>
 #include <QOperatingSystemVersion>
 #include <QPixmap>
+#include <QWidget>
 
 namespace {
 
@@ -33,13 +35,16 @@ QImage load_image(const QString& path)
 
 } // namespace
 
-// Applies the program's icon when icon files are found beside the program.
-void TessoranApp::_set_window_icon()
+WindowIcon::WindowIcon(QWidget& window)
+    : m_window(window)
+{}
+
+void WindowIcon::set_window_icon()
 {
-    _apply_window_icon(icon_lookup::candidate_dirs());
+    apply(icon_lookup::candidate_dirs());
 }
 
-void TessoranApp::_apply_window_icon(const QStringList& dirs)
+void WindowIcon::apply(const QStringList& dirs)
 {
     const icon_lookup::IconFiles files = icon_lookup::find_icon_files(dirs);
 
@@ -47,13 +52,13 @@ void TessoranApp::_apply_window_icon(const QStringList& dirs)
     const auto apply_photo = [this](const QString& path) {
         const QImage image = load_image(path);
         if (image.isNull()) {
-            _icon_image = QImage();
+            m_image = QImage();
             return false;
         }
         const QIcon icon(QPixmap::fromImage(image));
-        setWindowIcon(icon);
+        m_window.setWindowIcon(icon);
         QApplication::setWindowIcon(icon);
-        _icon_image = image;
+        m_image = image;
         return true;
     };
 
@@ -69,15 +74,15 @@ void TessoranApp::_apply_window_icon(const QStringList& dirs)
         // The .ico file's own small sizes serve the title bar and the task bar.
         bitmap_icon = QIcon(*files.bitmap);
         if (!bitmap_icon.isNull()) {
-            setWindowIcon(bitmap_icon);
+            m_window.setWindowIcon(bitmap_icon);
             QApplication::setWindowIcon(bitmap_icon);
         }
     }
     if (files.photo && apply_photo(*files.photo) && !bitmap_icon.isNull()) {
         // Keep the bitmap's sizes beside the photo rather than scaling the photo down.
         QIcon both = bitmap_icon;
-        both.addPixmap(QPixmap::fromImage(_icon_image));
-        setWindowIcon(both);
+        both.addPixmap(QPixmap::fromImage(m_image));
+        m_window.setWindowIcon(both);
         QApplication::setWindowIcon(both);
     }
 }

@@ -8,6 +8,10 @@
 //                                        answering Yes through the dialog seam
 //   tessoran_bench_window checklist ROOT type ROOT and press Return: the time
 //                                        the subfolder checklist takes to fill
+//                                        until its rows are laid out and
+//                                        painted, and the memory the filled
+//                                        list holds beyond the window with an
+//                                        empty one
 //   tessoran_bench_window select ROOT    fill the checklist as above, then click
 //                                        "Select None" and "Select All": the
 //                                        time each click takes until the list
@@ -23,6 +27,7 @@
 #include "state/state_files.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -45,6 +50,19 @@ double heap_in_use()
 {
     const struct mallinfo2 info = mallinfo2();
     return double(info.uordblks) + double(info.hblkhd);
+}
+
+// Resident memory of the process.
+double resident_bytes()
+{
+    long pages_total = 0;
+    long pages_resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages_total, &pages_resident) != 2)
+            pages_resident = 0;
+        std::fclose(statm);
+    }
+    return double(pages_resident) * double(sysconf(_SC_PAGESIZE));
 }
 
 void settle()
@@ -94,10 +112,25 @@ int main(int argc, char** argv)
     // "checklist" times that rebuild (Return in the root field) instead.
     QTest::keyClicks(entry, QString::fromLocal8Bit(argv[2]));
     if (checklist) {
+        auto* list = child<QAbstractItemView>(window, "_subfolder_list_frame");
+        settle();
+        const double heap_before = heap_in_use();
+        const double resident_before = resident_bytes();
         QElapsedTimer timer;
         timer.start();
         QTest::keyClick(entry, Qt::Key_Return);
-        std::printf("checklist_seconds=%.6f\n", double(timer.nsecsElapsed()) * 1e-9);
+        const double handler_seconds = double(timer.nsecsElapsed()) * 1e-9;
+        // The rows are laid out and painted from the event loop, once the
+        // handler has returned: the list is filled when that is done too.
+        QCoreApplication::processEvents();
+        list->viewport()->repaint();
+        const double filled_seconds = double(timer.nsecsElapsed()) * 1e-9;
+        settle();
+        std::printf("checklist_seconds=%.6f\n", filled_seconds);
+        std::printf("checklist_handler_seconds=%.6f\n", handler_seconds);
+        std::printf("checklist_rows=%d\n", list->model()->rowCount());
+        std::printf("checklist_heap_bytes=%.0f\n", heap_in_use() - heap_before);
+        std::printf("checklist_resident_bytes=%.0f\n", resident_bytes() - resident_before);
         std::fflush(stdout);
         _exit(0);
     }

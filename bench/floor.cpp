@@ -15,20 +15,19 @@
 // This is the physical limit of a pass on this machine; the benchmark divides
 // every other time by it.
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/syscall.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
-const char* const IMAGE_SUFFIXES[] = {".bmp", ".exr",  ".hdr", ".hdri", ".jp2", ".jpeg",
-                                      ".jpg", ".png",  ".tga", ".tif",  ".tiff", ".webp"};
+const char* const IMAGE_SUFFIXES[] = {".bmp", ".exr", ".hdr", ".hdri", ".jp2",  ".jpeg",
+                                      ".jpg", ".png", ".tga", ".tif",  ".tiff", ".webp"};
 
 bool is_image(const char* name)
 {
@@ -62,8 +61,7 @@ struct RawEntry
 };
 
 // Calls `visit` for every entry of the open folder but "." and "..".
-template <typename Visit>
-void list(int dir_fd, Visit visit)
+template <typename Visit> void list(int dir_fd, Visit visit)
 {
     alignas(8) static char buffer[1 << 16];
     for (;;) {
@@ -103,8 +101,7 @@ bool target_exists(int dir_fd, const char* name)
 
 // Names collected from a listing before anything in the folder is renamed
 // (renaming while reading could show a renamed entry again), in one buffer.
-template <std::size_t Bytes, std::size_t Count>
-struct NameList
+template <std::size_t Bytes, std::size_t Count> struct NameList
 {
     char names[Bytes];
     unsigned offsets[Count];

@@ -2,8 +2,13 @@
 // pipelines. Standard output receives exactly what the Log / Preview box would,
 // or with --json the same events as JSON Lines.
 
+#include "commands/commands.h"
+#include "commands/explain.h"
+#include "commands/json_lines.h"
+#include "commands/organize.h"
 #include "engine/fs/console.h"
 #include "engine/path.h"
+#include "state/state_files.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -11,12 +16,6 @@
 
 #include <cstdio>
 #include <optional>
-
-#include "commands/commands.h"
-#include "commands/explain.h"
-#include "commands/json_lines.h"
-#include "commands/organize.h"
-#include "state/state_files.h"
 
 namespace {
 
@@ -415,14 +414,15 @@ int main(int argc, char* argv[])
             keep.keep_library_files = true;
             keep.library_files = state::load_settings().library_files;
         }
-        ran = commands::run_cleanup(options.form.root_dir, prompter, selection, trash, sink, journal, 0, keep);
+        ran =
+            commands::run_cleanup(options.form.root_dir, prompter, selection, trash, sink, journal, 0, keep);
         break;
     }
     case Command::Organize:
-        ran = commands::run_organize(
-            options.form.root_dir,
-            options.form.extended_detection ? engine::Detection::Extended : engine::Detection::Standard, prompter,
-            selection, sink, journal);
+        ran = commands::run_organize(options.form.root_dir,
+                                     options.form.extended_detection ? engine::Detection::Extended
+                                                                     : engine::Detection::Standard,
+                                     prompter, selection, sink, journal);
         break;
     case Command::Explain: {
         const commands::ExplainSink explain_sink = [&](const commands::ExplainEvent& event) {

@@ -106,7 +106,8 @@ void scan(const Path& folder, const KeepList& keep, bool variant, const EventSin
             fates[i] = image || keep.keeps(name) ? Fate::Stays : Fate::Binned;
             sidecars = sidecars || !engine::sidecar_owner(name).isEmpty();
         } else if (entry.kind == engine::EntryKind::Folder) {
-            const bool opened = keep.active() && !KeepList::is_link(entry.path) && keep.held_below(entry.path);
+            const bool opened =
+                keep.active() && !KeepList::is_link(entry.path) && keep.held_below(entry.path);
             fates[i] = opened ? Fate::Opened : Fate::Binned;
         }
     }
@@ -214,7 +215,8 @@ bool run_cleanup(const QString& root_text,
     {
         engine::OrderedWork listing(collect, workers);
         for (const Path& variant : variant_folders) {
-            listing.start(listing.add(), [&variant, &keep](const EventSink& out) { scan(variant, keep, true, out); });
+            listing.start(listing.add(),
+                          [&variant, &keep](const EventSink& out) { scan(variant, keep, true, out); });
             listing.deliver_ready();
         }
         listing.deliver_all();

@@ -1,9 +1,9 @@
 #include "commands/commands.h"
 
 #include "commands/journal.h"
+#include "commands/json_text.h"
 #include "commands/rename.h"
 #include "commands/support.h"
-#include "commands/json_text.h"
 #include "engine/base_names.h"
 
 #include <exception>
@@ -105,7 +105,6 @@ std::optional<Path> checked_root(const QString& root_text, Prompter& prompter)
     return root;
 }
 
-
 // The options of an Apply as its journal keeps them.
 QByteArray journal_options(const FormValues& form, const std::optional<QList<Path>>& selected)
 {
@@ -137,7 +136,6 @@ QByteArray journal_options(const FormValues& form, const std::optional<QList<Pat
     out += '}';
     return out;
 }
-
 
 bool run_renamer(const FormValues& form,
                  bool apply_changes,

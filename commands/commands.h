@@ -4,10 +4,10 @@
 // and tessoran-cli both run them, so both follow one set of rules.
 
 #include "commands/trash.h"
-#include "state/state_files.h"
 #include "engine/events.h"
 #include "engine/path.h"
 #include "engine/rename_pass.h"
+#include "state/state_files.h"
 
 #include <QDateTime>
 #include <QList>
@@ -196,6 +196,17 @@ struct UndoableRun
 };
 std::optional<UndoableRun> undoable_run(const QString& root_text,
                                         const JournalDirectory& journal = std::nullopt);
+
+// The newest run that run_undo could reverse on any root whose folder is
+// there: what "Undo last run" offers while no root is given. Its root is the
+// journal's (absolute), which run_undo takes as it is. Asks nothing and
+// changes nothing; reads the journals as undoable_run does.
+struct NewestUndoableRun
+{
+    Path root;
+    UndoableRun run;
+};
+std::optional<NewestUndoableRun> newest_undoable_run(const JournalDirectory& journal = std::nullopt);
 
 // One journaled run, as history lists it.
 struct HistoryEntry

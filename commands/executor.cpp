@@ -238,9 +238,9 @@ private:
         bool taken = false;
         switch (step.action) {
         case Action::Rename: {
-            error = group.place && step.entry ? group.place->rename_no_replace(*step.entry, e.new_name)
-                                              : engine::rename_no_replace(e.folder.child(e.name),
-                                                                          e.folder.child(e.new_name));
+            error = group.place && step.entry
+                        ? group.place->rename_no_replace(*step.entry, e.new_name)
+                        : engine::rename_no_replace(e.folder.child(e.name), e.folder.child(e.new_name));
             // The rename is the target test: a target that exists now gets
             // the line a test before the rename would have given.
             if (error && !is_reversal(events))

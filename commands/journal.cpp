@@ -127,7 +127,7 @@ void append_number(std::string& out, qint64 number)
 
 QString journal_directory()
 {
-    return QDir(state::_get_config_dir()).filePath(u"journal"_s);
+    return QDir(state::config_dir()).filePath(u"journal"_s);
 }
 
 Path journal_root(const Path& root)

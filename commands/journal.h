@@ -23,9 +23,9 @@
 // FOLDER is a variant folder's name in the root at that moment (no "in": the
 // root itself); PATH is a path below the root, its names joined by "/".
 
+#include "commands/executor.h"
 #include "engine/events.h"
 #include "engine/path.h"
-#include "commands/executor.h"
 #include "engine/plan.h"
 
 #include <QByteArray>

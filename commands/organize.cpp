@@ -119,7 +119,8 @@ bool run_organize(const QString& root_text,
     execute(plan, {true, writer.get(), nullptr}, counted);
     if (writer)
         writer->finish();
-    info(u"Completed. Moved %1 file(s), made %2 folder(s), removed %3 empty folder(s), %4 error(s)."_s.arg(moved)
+    info(u"Completed. Moved %1 file(s), made %2 folder(s), removed %3 empty folder(s), %4 error(s)."_s
+             .arg(moved)
              .arg(made)
              .arg(removed)
              .arg(errors));

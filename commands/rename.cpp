@@ -2,7 +2,9 @@
 
 namespace commands {
 
-void rename_assets(const engine::RenameParameters& parameters, const engine::EventSink& sink, StepJournal* journal)
+void rename_assets(const engine::RenameParameters& parameters,
+                   const engine::EventSink& sink,
+                   StepJournal* journal)
 {
     engine::Plan plan = engine::plan_rename_pass(parameters);
     execute(plan, {parameters.apply_changes, journal, nullptr}, sink);

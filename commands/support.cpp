@@ -31,7 +31,8 @@ void report(const EventSink& sink, engine::EventKind kind, const QString& text)
     sink(event);
 }
 
-void report_item(const EventSink& sink, engine::EventKind kind, const Path& path, bool is_folder, const QString& text)
+void report_item(
+    const EventSink& sink, engine::EventKind kind, const Path& path, bool is_folder, const QString& text)
 {
     engine::Event event;
     event.kind = kind;

@@ -50,6 +50,12 @@ Path place_of(const Path& root, const JournalChange& change)
     return change.in.isEmpty() ? root : root.child(change.in);
 }
 
+// The commands whose runs an undo reverses.
+bool undoable_command(const QString& command)
+{
+    return command == u"apply" || command == u"cleanup" || command == u"organize";
+}
+
 // A path below `root` as the journal writes it: names joined by "/".
 Path below(const Path& root, const QString& relative)
 {
@@ -159,8 +165,7 @@ std::optional<UndoTarget> find_undo_target(Journals& journals, const Path& key, 
 {
     for (std::size_t i = 0; i < journals.size(); ++i) {
         const JournalRun& head = journals.header(i);
-        if ((head.command != u"apply" && head.command != u"cleanup" && head.command != u"organize") ||
-            head.root != key)
+        if (!undoable_command(head.command) || head.root != key)
             continue;
         // Its undo runs, newest first; one that ended settles it without
         // reading any journal whole.
@@ -326,7 +331,8 @@ private:
         return false;
     }
 
-    static void fail(engine::StepGroup& group, const QString& text, const JournalChange& change, const Path& place)
+    static void
+    fail(engine::StepGroup& group, const QString& text, const JournalChange& change, const Path& place)
     {
         engine::Step step;
         step.event.kind = EventKind::UndoFailed;
@@ -340,8 +346,8 @@ private:
     }
 
     // A failure of Organize's reversals, about full paths.
-    static void fail_at(engine::StepGroup& group, const QString& text, const Path& now, const Path& before,
-                        bool is_folder)
+    static void fail_at(
+        engine::StepGroup& group, const QString& text, const Path& now, const Path& before, bool is_folder)
     {
         engine::Step step;
         step.event.kind = EventKind::UndoFailed;
@@ -369,7 +375,8 @@ private:
             if (has_old && !has_new)
                 return; // never made: nothing to reverse
             if (has_old && has_new) {
-                fail(group, head + u"both names exist, so it cannot tell which one the run made"_s, change, place);
+                fail(group, head + u"both names exist, so it cannot tell which one the run made"_s, change,
+                     place);
                 return;
             }
         }
@@ -405,7 +412,8 @@ private:
             if (const auto found = find_in_trash(original)) {
                 trashed = *found;
             } else {
-                fail(group, u"Cannot restore '%1': it is not in the trash"_s.arg(original.text()), change, place);
+                fail(group, u"Cannot restore '%1': it is not in the trash"_s.arg(original.text()), change,
+                     place);
                 return;
             }
         }
@@ -465,8 +473,8 @@ private:
         const Path made = below(m_root, change.new_name);
         if (!name_taken(made)) {
             if (change.outcome != Outcome::Unknown)
-                fail_at(group, u"Cannot remove folder '%1': it is no longer there"_s.arg(made.text()), made, made,
-                        true);
+                fail_at(group, u"Cannot remove folder '%1': it is no longer there"_s.arg(made.text()), made,
+                        made, true);
             return; // never made
         }
         engine::Step step;
@@ -484,8 +492,8 @@ private:
         const Path removed = below(m_root, change.old_name);
         if (name_taken(removed)) {
             if (change.outcome != Outcome::Unknown)
-                fail_at(group, u"Cannot make folder '%1' again: the name is taken"_s.arg(removed.text()), removed,
-                        removed, true);
+                fail_at(group, u"Cannot make folder '%1' again: the name is taken"_s.arg(removed.text()),
+                        removed, removed, true);
             return; // never removed
         }
         engine::Step step;
@@ -675,6 +683,33 @@ void run_history(const QString& root_text,
     if (shown == 0)
         info(sink, EventKind::Info,
              key ? u"No journaled runs on '%1'."_s.arg(key->text()) : u"No journaled runs."_s);
+}
+
+std::optional<NewestUndoableRun> newest_undoable_run(const JournalDirectory& journal)
+{
+    Journals journals(journal_source(journal));
+    // Each root's newest undoable run and its journal, looked for once.
+    QHash<Path, std::optional<NewestUndoableRun>> on_root;
+    QHash<Path, QString> journal_of;
+    for (std::size_t i = 0; i < journals.size(); ++i) {
+        const JournalRun& head = journals.header(i);
+        if (!undoable_command(head.command))
+            continue;
+        if (!on_root.contains(head.root)) {
+            std::optional<UndoTarget> found;
+            if (head.root.is_dir())
+                found = find_undo_target(journals, head.root, false);
+            on_root.insert(head.root, found ? std::optional(NewestUndoableRun{
+                                                  head.root, UndoableRun{found->run.command, found->count}})
+                                            : std::nullopt);
+            journal_of.insert(head.root, found ? found->run.file_name : QString());
+        }
+        // Journals come newest first: the first run met that is its root's
+        // newest undoable one is the newest of all.
+        if (journal_of.value(head.root) == head.file_name)
+            return on_root.value(head.root);
+    }
+    return std::nullopt;
 }
 
 } // namespace commands

@@ -123,7 +123,8 @@ std::optional<QString> render_line(const Event& e)
     case EventKind::OrganizeFolderKept:
         return "[SKIP][ORGANIZE] Folder is no longer empty, keeping "_L1 + e.path.text();
     case EventKind::OrganizeMoveFailed:
-        return name_line("[ERROR][ORGANIZE] Failed to move "_L1, e.folder.child(e.name).text(), ": "_L1) + e.text;
+        return name_line("[ERROR][ORGANIZE] Failed to move "_L1, e.folder.child(e.name).text(), ": "_L1) +
+               e.text;
     case EventKind::OrganizeFolderFailed:
         return name_line("[ERROR][ORGANIZE] Failed to make folder "_L1, e.path.text(), ": "_L1) + e.text;
     case EventKind::OrganizeRemovalFailed:

@@ -63,8 +63,9 @@ std::optional<int> size_of(QStringView word)
     return dimensions(word);
 }
 
-constexpr std::array<std::u16string_view, 14> FORMAT_WORDS = {
-    u"jpg", u"jpeg", u"png", u"tga", u"tif", u"tiff", u"exr", u"webp", u"bmp", u"hdr", u"psd", u"dds", u"8bit", u"16bit"};
+constexpr std::array<std::u16string_view, 14> FORMAT_WORDS = {u"jpg",  u"jpeg", u"png",  u"tga",  u"tif",
+                                                              u"tiff", u"exr",  u"webp", u"bmp",  u"hdr",
+                                                              u"psd",  u"dds",  u"8bit", u"16bit"};
 
 // The words of a text, split at its separators.
 QList<QStringView> words_of(QStringView text)
@@ -103,8 +104,9 @@ std::optional<int> resolution_of(QStringView text)
     for (const QStringView word : words_of(text)) {
         // A size glued to a word stays a size: "Albedo2K", "diff_1k".
         qsizetype start = word.size();
-        while (start > 0 && (word.at(start - 1).isDigit() || word.at(start - 1) == u'k' ||
-                             word.at(start - 1) == u'K' || word.at(start - 1) == u'x' || word.at(start - 1) == u'X'))
+        while (start > 0 &&
+               (word.at(start - 1).isDigit() || word.at(start - 1) == u'k' || word.at(start - 1) == u'K' ||
+                word.at(start - 1) == u'x' || word.at(start - 1) == u'X'))
             --start;
         for (const QStringView candidate : {word, word.mid(start)}) {
             if (const auto size = size_of(candidate); size && (!best || *size > *best))

@@ -50,8 +50,8 @@ struct Image
     const NamedEntry* entry = nullptr;
     QString stem;
     bool typed = false;
-    QString set;     // the set's name as written; empty: named after nothing but its map word
-    QString key;     // set_key(set)
+    QString set; // the set's name as written; empty: named after nothing but its map word
+    QString key; // set_key(set)
     bool moves = false;
     QString destination_name;
 };
@@ -341,8 +341,8 @@ private:
             }
         }
         for (int n = 2; n < MAX_NAME_TRIES; ++n) {
-            const QString candidate = candidates.back().left(candidates.back().size() - suffix.size()) + u'_' +
-                                      QString::number(n) + suffix;
+            const QString candidate = candidates.back().left(candidates.back().size() - suffix.size()) +
+                                      u'_' + QString::number(n) + suffix;
             if (!taken.contains(fs::comparison_form(candidate)) && valid(candidate)) {
                 taken.insert(fs::comparison_form(candidate));
                 return candidate;
@@ -514,8 +514,9 @@ private:
             if (emptied[f])
                 order.push_back(f);
         }
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return m_folders[a].depth > m_folders[b].depth; });
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return m_folders[a].depth > m_folders[b].depth;
+        });
         for (const std::size_t f : order) {
             Step step;
             step.action = Action::RemoveFolder;
@@ -534,8 +535,8 @@ private:
     OrganizeCounts m_counts;
     std::vector<Folder> m_folders;
     std::vector<Image> m_images;
-    QSet<QString> m_root_names;         // comparison forms of the root's names, and of the folders planned
-    QHash<int, QSet<QString>> m_moved;  // per folder, the names that move out of it
+    QSet<QString> m_root_names;        // comparison forms of the root's names, and of the folders planned
+    QHash<int, QSet<QString>> m_moved; // per folder, the names that move out of it
 };
 
 } // namespace

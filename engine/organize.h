@@ -38,11 +38,11 @@ struct OrganizeParameters
 // What an Organize plan would do, for its question.
 struct OrganizeCounts
 {
-    qint64 sets = 0;          // material sets that move
-    qint64 files = 0;         // files they move, sidecars included
-    qint64 new_folders = 0;   // folders made for them
-    qint64 moved_up = 0;      // variant folders whose material moves up into them
-    qint64 removed = 0;       // folders left empty and removed
+    qint64 sets = 0;        // material sets that move
+    qint64 files = 0;       // files they move, sidecars included
+    qint64 new_folders = 0; // folders made for them
+    qint64 moved_up = 0;    // variant folders whose material moves up into them
+    qint64 removed = 0;     // folders left empty and removed
 };
 
 // The plan. Folders that cannot be listed are reported in it (their contents

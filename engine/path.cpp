@@ -246,6 +246,13 @@ int compare_code_points(const QString& a, const QString& b)
     return pa[k].unicode() < pb[k].unicode() ? -1 : 1;
 }
 
+QDebug operator<<(QDebug debug, const Path& path)
+{
+    const QDebugStateSaver saver(debug);
+    debug.nospace() << "Path(" << path.text() << ')';
+    return debug;
+}
+
 size_t qHash(const Path& path, size_t seed) noexcept
 {
     return qHash(path.equality_key(), seed);

@@ -2,6 +2,7 @@
 
 #include "engine/native_name.h"
 
+#include <QDebug>
 #include <QSet>
 #include <QString>
 
@@ -72,6 +73,11 @@ QString stem_of(const QString& name);
 
 // Code-point order of two texts (not UTF-16 unit order), the order of names.
 int compare_code_points(const QString& a, const QString& b);
+
+// A path prints as its text: qDebug() << path gives Path("/lib/Oak"), and so
+// does a failed QCOMPARE of two paths (QTest::toString uses this operator),
+// lists of paths included.
+QDebug operator<<(QDebug debug, const Path& path);
 
 // Paths hash by the text their equality compares, so QSet<Path> and
 // QHash<Path, T> follow Path equality.

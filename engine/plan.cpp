@@ -16,22 +16,26 @@ StepEvents events_of(EventKind planned)
     using K = EventKind;
     switch (planned) {
     case K::FolderPlanned:
-        return {K::FolderPlanned, K::FolderRenaming, K::FolderRenamed,
-                K::FolderTargetExists, K::FolderFailed, K::JournalFailed};
+        return {K::FolderPlanned,      K::FolderRenaming, K::FolderRenamed,
+                K::FolderTargetExists, K::FolderFailed,   K::JournalFailed};
     case K::FilePlanned:
-        return {K::FilePlanned, K::FileRenaming, K::FileRenamed, K::FileTargetExists, K::FileFailed, K::JournalFailed};
+        return {K::FilePlanned,      K::FileRenaming, K::FileRenamed,
+                K::FileTargetExists, K::FileFailed,   K::JournalFailed};
     case K::CleanupListed:
-        return {K::CleanupListed, K::Text, K::CleanupBinned, K::CleanupFailed, K::CleanupFailed,
-                K::CleanupJournalFailed};
+        return {K::CleanupListed, K::Text,          K::CleanupBinned,
+                K::CleanupFailed, K::CleanupFailed, K::CleanupJournalFailed};
     case K::OrganizeMovePlanned:
-        return {K::OrganizeMovePlanned, K::Text, K::OrganizeMoved, K::OrganizeTargetExists, K::OrganizeMoveFailed,
-                K::OrganizeJournalFailed};
+        return {K::OrganizeMovePlanned, K::Text,
+                K::OrganizeMoved,       K::OrganizeTargetExists,
+                K::OrganizeMoveFailed,  K::OrganizeJournalFailed};
     case K::OrganizeFolderPlanned:
-        return {K::OrganizeFolderPlanned, K::Text, K::OrganizeFolderMade, K::OrganizeFolderFailed,
-                K::OrganizeFolderFailed, K::OrganizeJournalFailed};
+        return {K::OrganizeFolderPlanned, K::Text,
+                K::OrganizeFolderMade,    K::OrganizeFolderFailed,
+                K::OrganizeFolderFailed,  K::OrganizeJournalFailed};
     case K::OrganizeRemovalPlanned:
-        return {K::OrganizeRemovalPlanned, K::Text, K::OrganizeFolderRemoved, K::OrganizeFolderKept,
-                K::OrganizeRemovalFailed, K::OrganizeJournalFailed};
+        return {K::OrganizeRemovalPlanned, K::Text,
+                K::OrganizeFolderRemoved,  K::OrganizeFolderKept,
+                K::OrganizeRemovalFailed,  K::OrganizeJournalFailed};
     default:
         break;
     }

@@ -87,10 +87,10 @@ struct StepGroup
 // What became of a unit's head, for planning its body.
 struct HeadResult
 {
-    bool applying = false;  // changes are made (not a dry run)
-    bool journaled = false; // and each is journaled first
+    bool applying = false;             // changes are made (not a dry run)
+    bool journaled = false;            // and each is journaled first
     std::span<const Outcome> outcomes; // one per head step
-    std::span<const Step> steps;       // the head's steps as they were made (a folder made under another name)
+    std::span<const Step> steps; // the head's steps as they were made (a folder made under another name)
 };
 
 struct PlanUnit
@@ -136,7 +136,7 @@ StepEvents events_of(EventKind planned);
 // plus its own suffix (Unity's "Rock.png.meta", Godot's "Rock.png.import"),
 // holding the entry's id: it must keep its entry's name.
 inline constexpr std::array<QLatin1StringView, 2> SIDECAR_SUFFIXES = {QLatin1StringView(".meta"),
-                                                                       QLatin1StringView(".import")};
+                                                                      QLatin1StringView(".import")};
 
 // When `name` is a sidecar's, the name of the entry it belongs to; else empty.
 QString sidecar_owner(const QString& name);

@@ -95,8 +95,11 @@ public:
 
     // Adds a rename of each sidecar of `owner` (the step at `owner_index`
     // of `steps`, renamed to `new_name`) right after it.
-    void follow(std::vector<Step>& steps, std::size_t owner_index, const QString& name,
-                const QString& new_name, const Path& folder) const
+    void follow(std::vector<Step>& steps,
+                std::size_t owner_index,
+                const QString& name,
+                const QString& new_name,
+                const Path& folder) const
     {
         if (m_files.isEmpty())
             return;

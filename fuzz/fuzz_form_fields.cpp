@@ -1,11 +1,11 @@
 // parse_int and the remove-token parsing on any text a field can hold.
 
-#include "fuzz/fuzz_check.h"
-
 #include "commands/commands.h"
 
 #include <algorithm>
 #include <limits>
+
+#include "fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -29,9 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (negative)
         value = -value;
-    const int expected = !digits ? -7
-                                 : int(std::max<qint64>(std::numeric_limits<int>::min(),
-                                                          std::min<qint64>(std::numeric_limits<int>::max(), value)));
+    const int expected =
+        !digits ? -7
+                : int(std::max<qint64>(std::numeric_limits<int>::min(),
+                                       std::min<qint64>(std::numeric_limits<int>::max(), value)));
     FUZZ_CHECK(commands::parse_int(text, -7) == expected);
 
     const QStringList tokens = commands::parse_remove_tokens(text);

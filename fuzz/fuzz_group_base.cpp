@@ -2,11 +2,11 @@
 // number of tokens to keep; the rest is the folder name, then remove tokens,
 // separated by NUL bytes.
 
-#include "fuzz/fuzz_check.h"
-
 #include "engine/base_names.h"
 
 #include <algorithm>
+
+#include "fuzz/fuzz_check.h"
 
 namespace {
 
@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<int> keep = raw_keep == -128 ? std::nullopt : std::optional<int>(raw_keep % 8);
     QStringList parts = fuzz_text(data + 1, size - 1).split(QChar(0));
     const QString name = parts.takeFirst();
-    const std::optional<QStringList> remove = parts.isEmpty() ? std::nullopt : std::optional<QStringList>(parts);
+    const std::optional<QStringList> remove =
+        parts.isEmpty() ? std::nullopt : std::optional<QStringList>(parts);
 
     const QString base = engine::derive_group_base_name(name, remove, keep);
     const bool has_token = std::any_of(name.begin(), name.end(), [](QChar c) { return !is_separator(c); });

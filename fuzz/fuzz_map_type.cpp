@@ -1,8 +1,8 @@
 // detect_map_type and the image suffix test on any text.
 
-#include "fuzz/fuzz_check.h"
-
 #include "engine/map_types.h"
+
+#include "fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(engine::detect_map_type(QStringLiteral("GSG_MC012_A345_") + stem) == type);
 
     const bool image = engine::is_image_suffix(stem);
-    FUZZ_CHECK(image == engine::is_image_suffix(stem.toUpper()) || stem.toUpper().toLower() != stem.toLower());
+    FUZZ_CHECK(image == engine::is_image_suffix(stem.toUpper()) ||
+               stem.toUpper().toLower() != stem.toLower());
     if (image)
         FUZZ_CHECK(stem.startsWith(u'.'));
     return 0;

@@ -2,13 +2,12 @@
 // name = stem + suffix, siblings stay in the folder, and the order of names
 // is code-point order.
 
-#include "fuzz/fuzz_check.h"
-
 #include "engine/path.h"
 
+#include <algorithm>
 #include <vector>
 
-#include <algorithm>
+#include "fuzz/fuzz_check.h"
 
 namespace {
 
@@ -37,9 +36,8 @@ int reference_order(const QString& a, const QString& b)
 {
     const std::vector<char32_t> ua = code_points(a);
     const std::vector<char32_t> ub = code_points(b);
-    return sign(std::lexicographical_compare(ua.begin(), ua.end(), ub.begin(), ub.end())
-                    ? -1
-                    : (ua == ub ? 0 : 1));
+    return sign(
+        std::lexicographical_compare(ua.begin(), ua.end(), ub.begin(), ub.end()) ? -1 : (ua == ub ? 0 : 1));
 }
 
 } // namespace
@@ -50,14 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString text = engine::decode_bytes(bytes);
     // Every byte string survives the trip through text unchanged.
     FUZZ_CHECK(engine::encode_bytes(text) == bytes);
-    FUZZ_CHECK(QByteArray::fromStdString(engine::encode_native(engine::decode_native(bytes.toStdString()))) == bytes);
+    FUZZ_CHECK(QByteArray::fromStdString(engine::encode_native(engine::decode_native(bytes.toStdString()))) ==
+               bytes);
 
     const qsizetype half = text.size() / 2;
     const QString left = text.left(half);
     const QString right = text.mid(half);
     const int order = engine::compare_code_points(left, right);
     FUZZ_CHECK(sign(order) == -sign(engine::compare_code_points(right, left)));
-    if (!left.isEmpty() && !right.isEmpty() && !left.back().isHighSurrogate() && !right.front().isLowSurrogate())
+    if (!left.isEmpty() && !right.isEmpty() && !left.back().isHighSurrogate() &&
+        !right.front().isLowSurrogate())
         FUZZ_CHECK(sign(order) == reference_order(left, right));
 
     if (text.contains(QChar(0)))
@@ -75,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const engine::Path sibling = child.with_name(left);
         FUZZ_CHECK(sibling.name() == left);
         FUZZ_CHECK(sibling.parent() == child.parent());
-        FUZZ_CHECK(QByteArray::fromStdString(sibling.native().native()) == engine::encode_bytes(sibling.text()));
+        FUZZ_CHECK(QByteArray::fromStdString(sibling.native().native()) ==
+                   engine::encode_bytes(sibling.text()));
     } catch (const engine::InvalidName&) {
         FUZZ_CHECK(left.isEmpty() || left == u"." || left.contains(u'/') || child.name().isEmpty());
     }

@@ -1,12 +1,12 @@
 // Both state-file readers on any file content, in a private home.
 
-#include "fuzz/fuzz_check.h"
-
 #include "state/state_files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include "fuzz/fuzz_check.h"
 
 namespace {
 
@@ -24,8 +24,9 @@ void write(const QString& path, const std::uint8_t* data, std::size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    static QTemporaryDir home(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/tessoran-fuzz-XXXXXX")
-                                                                         : QDir::tempPath() + QStringLiteral("/tessoran-fuzz-XXXXXX"));
+    static QTemporaryDir home(QDir(QStringLiteral("/dev/shm")).exists()
+                                  ? QStringLiteral("/dev/shm/tessoran-fuzz-XXXXXX")
+                                  : QDir::tempPath() + QStringLiteral("/tessoran-fuzz-XXXXXX"));
     FUZZ_CHECK(home.isValid());
     qputenv("HOME", QFile::encodeName(home.path()));
     g_window = state::_get_window_state_path();

@@ -1,6 +1,6 @@
-#include "fuzz/fuzz_check.h"
-
 #include "engine/path.h"
+
+#include "fuzz/fuzz_check.h"
 
 QString fuzz_text(const std::uint8_t* data, std::size_t size)
 {

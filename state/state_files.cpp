@@ -120,6 +120,11 @@ QString _get_config_dir()
     return dir;
 }
 
+QString config_dir()
+{
+    return _get_config_dir();
+}
+
 QString _get_disclaimer_flag_path()
 {
     return QDir(_get_config_dir()).filePath(DISCLAIMER_FILE_NAME);
@@ -227,8 +232,10 @@ QString json_string(const QString& text)
 
 void save_settings(const Settings& settings)
 {
-    QString text = u"{\"%1\": %2"_s.arg(EXTENDED_DETECTION_KEY, settings.extended_detection ? u"true"_s : u"false"_s);
-    text += u", \"%1\": %2"_s.arg(KEEP_LIBRARY_FILES_KEY, settings.keep_library_files ? u"true"_s : u"false"_s);
+    QString text =
+        u"{\"%1\": %2"_s.arg(EXTENDED_DETECTION_KEY, settings.extended_detection ? u"true"_s : u"false"_s);
+    text +=
+        u", \"%1\": %2"_s.arg(KEEP_LIBRARY_FILES_KEY, settings.keep_library_files ? u"true"_s : u"false"_s);
     QStringList items;
     for (const QString& item : settings.library_files)
         items << json_string(item);

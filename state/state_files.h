@@ -3,7 +3,7 @@
 // The small JSON files kept in the per-user directory ~/.pellucar_tessoran:
 // whether the first-run notice was accepted, the main window's geometry, and
 // the window's settings (settings.json). Every failure falls back to the plain
-// negative result without a word.
+// negative result without a word: none of these functions throws.
 
 #include <QString>
 #include <QStringList>
@@ -20,7 +20,13 @@ struct WindowState
     qint64 y = 0;
 };
 
-// The per-user directory, after an attempt to create it.
+// The per-user directory, after an attempt to create it: where the state
+// files are, and where the rest of the program keeps its own (the undo
+// journals).
+QString config_dir();
+
+// The state files' own names for the directory and for their paths (the rest
+// of the program asks config_dir()).
 QString _get_config_dir();
 QString _get_disclaimer_flag_path();
 QString _get_window_state_path();
@@ -40,13 +46,13 @@ void save_extended_detection(bool extended);
 // The files of a library's own that Cleanup can keep: licences and
 // attributions, material and scene definitions, metadata.
 inline const QStringList DEFAULT_LIBRARY_FILES = {
-    QStringLiteral("LICENSE*"),     QStringLiteral("LICENCE*"),   QStringLiteral("COPYING*"),
-    QStringLiteral("attribution*"), QStringLiteral("credits*"),   QStringLiteral("*.mtlx"),
-    QStringLiteral("*.mtl"),        QStringLiteral("*.usd"),      QStringLiteral("*.usda"),
-    QStringLiteral("*.usdc"),       QStringLiteral("*.usdz"),     QStringLiteral("*.blend"),
-    QStringLiteral("*.sbsar"),      QStringLiteral("*.sbs"),      QStringLiteral("*.mat"),
-    QStringLiteral("*.material"),   QStringLiteral("*.tres"),     QStringLiteral("*.fbx"),
-    QStringLiteral("*.obj"),        QStringLiteral("*.gltf"),     QStringLiteral("*.glb"),
+    QStringLiteral("LICENSE*"),     QStringLiteral("LICENCE*"), QStringLiteral("COPYING*"),
+    QStringLiteral("attribution*"), QStringLiteral("credits*"), QStringLiteral("*.mtlx"),
+    QStringLiteral("*.mtl"),        QStringLiteral("*.usd"),    QStringLiteral("*.usda"),
+    QStringLiteral("*.usdc"),       QStringLiteral("*.usdz"),   QStringLiteral("*.blend"),
+    QStringLiteral("*.sbsar"),      QStringLiteral("*.sbs"),    QStringLiteral("*.mat"),
+    QStringLiteral("*.material"),   QStringLiteral("*.tres"),   QStringLiteral("*.fbx"),
+    QStringLiteral("*.obj"),        QStringLiteral("*.gltf"),   QStringLiteral("*.glb"),
     QStringLiteral("*.json"),       QStringLiteral("*.xmp"),
 };
 

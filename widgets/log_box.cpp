@@ -37,7 +37,9 @@ void LogBox::show_pending()
     QTextCursor end(document());
     end.movePosition(QTextCursor::End);
     end.insertText(m_pending);
-    m_pending.clear();
+    // Emptied, not freed: the next frame's lines reuse its memory rather
+    // than asking the system for fresh pages each time.
+    m_pending.resize(0);
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
     // Redraw now so the lines show while the caller goes on.

@@ -1,4 +1,5 @@
 #include "app/disclaimer_dialog.h"
+#include "app/disclaimer_gate.h"
 #include "app/tessoran_app.h"
 #include "tests/support/temp_tree.h"
 
@@ -97,7 +98,7 @@ TessoranApp* DisclaimerGateTest::start_window()
     m_window->show();
     // The notice waits for the start-up timer, so the finished window is on
     // screen first.
-    if (m_window->_disclaimer_window)
+    if (m_window->disclaimer_gate().dialog())
         return nullptr;
     QTest::qWait(250);
     return m_window.data();
@@ -114,8 +115,9 @@ void DisclaimerGateTest::notice_text()
     QVERIFY(paragraphs[0].startsWith(u"This tool is provided free of charge"_s));
     QVERIFY(paragraphs[1].contains(u"These changes cannot be undone from within the app."_s));
     QVERIFY(paragraphs[2].endsWith(u"warranties, or guarantees of any kind."_s));
-    QCOMPARE(paragraphs[3],
-             u"By clicking 'I agree' you acknowledge that you have read this notice and accept these terms."_s);
+    QCOMPARE(
+        paragraphs[3],
+        u"By clicking 'I agree' you acknowledge that you have read this notice and accept these terms."_s);
 }
 
 void DisclaimerGateTest::disclaimer_geometry_data()
@@ -159,10 +161,10 @@ void DisclaimerGateTest::shown_unless_accepted()
         write_bytes(flag_path(), flag_file);
     TessoranApp* window = start_window();
     QVERIFY(window);
-    QCOMPARE(!window->_disclaimer_window.isNull(), shown);
+    QCOMPARE(window->disclaimer_gate().dialog() != nullptr, shown);
     if (shown) {
-        QVERIFY(window->_disclaimer_window->isVisible());
-        QCOMPARE(QApplication::activeModalWidget(), window->_disclaimer_window.data());
+        QVERIFY(window->disclaimer_gate().dialog()->isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), window->disclaimer_gate().dialog());
     }
     // Deciding writes nothing.
     QCOMPARE(flag_file.isNull() ? QByteArray() : read_bytes(flag_path()), flag_file);
@@ -176,16 +178,17 @@ void DisclaimerGateTest::dialog_content_and_place()
     window->move(480, 160);
     QCoreApplication::processEvents();
     // Reopen over the new geometry.
-    delete window->_disclaimer_window.data();
-    window->_open_disclaimer_dialog();
-    DisclaimerDialog* dialog = window->_disclaimer_window.data();
+    delete window->disclaimer_gate().dialog();
+    window->disclaimer_gate().open_dialog();
+    DisclaimerDialog* dialog = window->disclaimer_gate().dialog();
     QVERIFY(dialog);
 
     QCOMPARE(dialog->windowTitle(), DISCLAIMER_TITLE);
     QCOMPARE(dialog->parentWidget(), window);
     QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
     QVERIFY(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
-    QCOMPARE(dialog->geometry(), ::disclaimer_geometry(QRect(window->mapToGlobal(QPoint(0, 0)), window->size())));
+    QCOMPARE(dialog->geometry(),
+             ::disclaimer_geometry(QRect(window->mapToGlobal(QPoint(0, 0)), window->size())));
     QCOMPARE(dialog->size(), QSize(480, 405));
     QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
 
@@ -213,14 +216,15 @@ void DisclaimerGateTest::dialog_content_and_place()
 
 void DisclaimerGateTest::accept_stores_flag_and_returns_focus()
 {
-    write_bytes(flag_path(), QByteArray(R"({"disclaimer_acknowledged": false, "note": "longer than the new file"})"));
+    write_bytes(flag_path(),
+                QByteArray(R"({"disclaimer_acknowledged": false, "note": "longer than the new file"})"));
     TessoranApp* window = start_window();
-    QVERIFY(window && window->_disclaimer_window);
-    QPointer<DisclaimerDialog> dialog = window->_disclaimer_window;
+    QVERIFY(window && window->disclaimer_gate().dialog());
+    QPointer<DisclaimerDialog> dialog = window->disclaimer_gate().dialog();
     QTest::mouseClick(dialog->accept_button(), Qt::LeftButton);
 
     QCOMPARE(read_bytes(flag_path()), ACCEPTED_BYTES);
-    QVERIFY(window->_disclaimer_window.isNull());
+    QVERIFY(!window->disclaimer_gate().dialog());
     QTRY_VERIFY(dialog.isNull());
     QVERIFY(m_window); // the program goes on
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
@@ -230,7 +234,7 @@ void DisclaimerGateTest::accept_stores_flag_and_returns_focus()
 
     delete window;
     QVERIFY(start_window());
-    QVERIFY(m_window->_disclaimer_window.isNull());
+    QVERIFY(!m_window->disclaimer_gate().dialog());
 }
 
 void DisclaimerGateTest::accept_when_the_flag_cannot_be_stored()
@@ -238,9 +242,9 @@ void DisclaimerGateTest::accept_when_the_flag_cannot_be_stored()
     // A file where the per-user folder should be.
     write_bytes(config_dir(), "in the way");
     TessoranApp* window = start_window();
-    QVERIFY(window && window->_disclaimer_window);
-    QTest::mouseClick(window->_disclaimer_window->accept_button(), Qt::LeftButton);
-    QVERIFY(window->_disclaimer_window.isNull());
+    QVERIFY(window && window->disclaimer_gate().dialog());
+    QTest::mouseClick(window->disclaimer_gate().dialog()->accept_button(), Qt::LeftButton);
+    QVERIFY(!window->disclaimer_gate().dialog());
     QCoreApplication::processEvents();
     QVERIFY(m_window);
     QCOMPARE(visible_windows(/*dialogs_only=*/true), 0);
@@ -248,12 +252,12 @@ void DisclaimerGateTest::accept_when_the_flag_cannot_be_stored()
 
     delete window;
     QVERIFY(start_window());
-    QVERIFY(!m_window->_disclaimer_window.isNull()); // asked again on the next start
+    QVERIFY(m_window->disclaimer_gate().dialog() != nullptr); // asked again on the next start
 }
 
 void DisclaimerGateTest::refusing_ends_without_state_data()
 {
-    QTest::addColumn<bool>("close_button"); // else the Cancel button
+    QTest::addColumn<bool>("close_button");      // else the Cancel button
     QTest::addColumn<QByteArray>("window_file"); // null: none before
 
     QTest::newRow("Cancel, first start") << false << QByteArray();
@@ -272,15 +276,15 @@ void DisclaimerGateTest::refusing_ends_without_state()
     if (!window_file.isNull())
         write_bytes(window_path, window_file);
     TessoranApp* window = start_window();
-    QVERIFY(window && window->_disclaimer_window);
+    QVERIFY(window && window->disclaimer_gate().dialog());
     bool window_destroyed = false;
     connect(window, &QObject::destroyed, this, [&] { window_destroyed = true; });
     window->resize(1000, 700); // a geometry that closing normally would store
 
     if (close_button)
-        QVERIFY(!window->_disclaimer_window->close()); // the notice answers, it does not just close
+        QVERIFY(!window->disclaimer_gate().dialog()->close()); // the notice answers, it does not just close
     else
-        QTest::mouseClick(window->_disclaimer_window->cancel_button(), Qt::LeftButton);
+        QTest::mouseClick(window->disclaimer_gate().dialog()->cancel_button(), Qt::LeftButton);
 
     QTRY_VERIFY(window_destroyed);
     QVERIFY(m_window.isNull());
@@ -296,11 +300,11 @@ void DisclaimerGateTest::refusing_ends_without_state()
 void DisclaimerGateTest::escape_does_nothing()
 {
     TessoranApp* window = start_window();
-    QVERIFY(window && window->_disclaimer_window);
-    QTest::keyClick(window->_disclaimer_window.data(), Qt::Key_Escape);
-    QTest::keyClick(window->_disclaimer_window.data(), Qt::Key_Return);
+    QVERIFY(window && window->disclaimer_gate().dialog());
+    QTest::keyClick(window->disclaimer_gate().dialog(), Qt::Key_Escape);
+    QTest::keyClick(window->disclaimer_gate().dialog(), Qt::Key_Return);
     QCoreApplication::processEvents();
-    QVERIFY(window->_disclaimer_window && window->_disclaimer_window->isVisible());
+    QVERIFY(window->disclaimer_gate().dialog() && window->disclaimer_gate().dialog()->isVisible());
     QVERIFY(m_window);
     QVERIFY(!QFileInfo::exists(flag_path()));
 }
@@ -308,10 +312,10 @@ void DisclaimerGateTest::escape_does_nothing()
 void DisclaimerGateTest::reopening_raises_the_open_dialog()
 {
     TessoranApp* window = start_window();
-    QVERIFY(window && window->_disclaimer_window);
-    DisclaimerDialog* first = window->_disclaimer_window.data();
-    window->_open_disclaimer_dialog();
-    QCOMPARE(window->_disclaimer_window.data(), first);
+    QVERIFY(window && window->disclaimer_gate().dialog());
+    DisclaimerDialog* first = window->disclaimer_gate().dialog();
+    window->disclaimer_gate().open_dialog();
+    QCOMPARE(window->disclaimer_gate().dialog(), first);
     QCOMPARE(window->findChildren<DisclaimerDialog*>().size(), 1);
 }
 

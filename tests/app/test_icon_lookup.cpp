@@ -45,8 +45,8 @@ void IconLookupTest::find_icon_files_data()
     QTest::addColumn<QString>("bitmap"); // empty: none found
     QTest::addColumn<QString>("photo");
 
-    QTest::newRow("nothing anywhere") << QStringList{u"res/readme.txt"_s, u"exe/logo.svg"_s} << QString()
-                                      << QString();
+    QTest::newRow("nothing anywhere")
+        << QStringList{u"res/readme.txt"_s, u"exe/logo.svg"_s} << QString() << QString();
     QTest::newRow("exact names, first directory that has them")
         << QStringList{u"main/logo.png"_s, u"exe/logo.png"_s, u"exe/logo.ico"_s} << u"exe/logo.ico"_s
         << u"main/logo.png"_s;
@@ -63,15 +63,16 @@ void IconLookupTest::find_icon_files_data()
     QTest::newRow("folder with the extension is passed over")
         << QStringList{u"res/pictures.png/"_s, u"res/set.ico/"_s, u"exe/b.png"_s, u"exe/c.ico"_s}
         << u"exe/c.ico"_s << u"exe/b.png"_s;
-    QTest::newRow("hidden names count") << QStringList{u"main/.logo.png"_s} << QString() << u"main/.logo.png"_s;
+    QTest::newRow("hidden names count")
+        << QStringList{u"main/.logo.png"_s} << QString() << u"main/.logo.png"_s;
     QTest::newRow("suffix alone counts") << QStringList{u"main/.ico"_s} << u"main/.ico"_s << QString();
     QTest::newRow("extension must end the name")
         << QStringList{u"res/logo.png.bak"_s, u"res/logo.ico~"_s, u"res/pngfile"_s} << QString() << QString();
 #if defined(Q_OS_WIN)
     QTest::newRow("upper-case extension") << QStringList{u"main/APP.ICO"_s} << u"main/APP.ICO"_s << QString();
 #else
-    QTest::newRow("upper-case extension") << QStringList{u"main/APP.ICO"_s, u"main/LOGO.PNG"_s} << QString()
-                                          << QString();
+    QTest::newRow("upper-case extension")
+        << QStringList{u"main/APP.ICO"_s, u"main/LOGO.PNG"_s} << QString() << QString();
 #endif
 }
 
@@ -118,8 +119,8 @@ void IconLookupTest::extension_order_inside_one_directory()
 
 void IconLookupTest::candidate_dirs()
 {
-    const QString exe_dir = QFileInfo(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath())
-                                .absolutePath();
+    const QString exe_dir =
+        QFileInfo(QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath()).absolutePath();
     QCOMPARE(icon_lookup::candidate_dirs(), (QStringList{exe_dir, exe_dir}));
 
     // An installed tree keeps the data files in share/tessoran beside bin/.

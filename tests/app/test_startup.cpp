@@ -43,11 +43,13 @@ private Q_SLOTS:
 
         const QString display = closed_x_display();
         QVERIFY(!display.isEmpty());
-        const QString unset = u"No X display to open: DISPLAY is not set.\n"
-                              u"Start the program from a desktop session, or set DISPLAY to a running X server.\n"_s;
+        const QString unset =
+            u"No X display to open: DISPLAY is not set.\n"
+            u"Start the program from a desktop session, or set DISPLAY to a running X server.\n"_s;
         const QString closed =
             u"Cannot open the X display '%1': no X server runs there, or it refuses the connection.\n"
-            u"Start the program from a desktop session, or set DISPLAY to a running X server.\n"_s.arg(display);
+            u"Start the program from a desktop session, or set DISPLAY to a running X server.\n"_s.arg(
+                display);
         const QString package = u"This application requires the '%1' package.\n"
                                 u"Install it with: sudo apt install %1\n"_s;
 
@@ -55,7 +57,8 @@ private Q_SLOTS:
         QTest::newRow("no display for xcb") << u"xcb"_s << QString() << unset;
         QTest::newRow("closed display for xcb") << u"xcb"_s << display << closed;
         QTest::newRow("closed display for the default plugin") << QString() << display << closed;
-        QTest::newRow("plugin not installed") << u"no-such-platform"_s << display << package.arg(u"libqt6gui6"_s);
+        QTest::newRow("plugin not installed")
+            << u"no-such-platform"_s << display << package.arg(u"libqt6gui6"_s);
         QTest::newRow("wayland without its plugin")
             << u"wayland"_s << QString() << package.arg(u"qt6-wayland"_s);
         QTest::newRow("the display of a fallback plugin") << u"wayland;xcb"_s << display << closed;

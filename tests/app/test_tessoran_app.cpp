@@ -4,12 +4,14 @@
 #include "app/window_geometry.h"
 #include "state/state_files.h"
 #include "tests/support/temp_tree.h"
+#include "widgets/checklist.h"
 #include "widgets/tooltip.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEnterEvent>
 #include <QFile>
 #include <QFocusEvent>
 #include <QLabel>
@@ -102,17 +104,22 @@ private:
     QStringList rows()
     {
         QStringList result;
-        const auto boxes = m_window->_subfolder_list_frame->widget()->findChildren<QCheckBox*>();
-        for (const QCheckBox* box : boxes) {
-            result << (box->isChecked() ? QString() : u"-"_s) + unescape(box->text());
+        for (const ChecklistModel::Row& row : m_window->subfolder_list()->rows().rows()) {
+            result << (row.ticked ? QString() : u"-"_s) + row.name().toString();
         }
         return result;
     }
 
-    QString list_message()
+    QString list_message() { return m_window->subfolder_list()->message(); }
+
+    // Clicks row `row`'s check box, as a user would.
+    void click_row(int row)
     {
-        const auto labels = m_window->_subfolder_list_frame->widget()->findChildren<QLabel*>();
-        return labels.size() == 1 ? labels.first()->text() : QString();
+        Checklist* list = m_window->subfolder_list();
+        list->scrollTo(list->rows().index(row));
+        const QRect box = list->check_box_rect(row);
+        [&] { QVERIFY(list->viewport()->rect().contains(box.center())); }();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
     }
 
     // Types the root and confirms it with Return, as a user would.
@@ -177,7 +184,7 @@ private Q_SLOTS:
         QVERIFY(find<QCheckBox>(u"rename_folders_cb"_s)->isChecked());
         QVERIFY(find<QCheckBox>(u"rename_files_cb"_s)->isChecked());
         QCOMPARE(list_message(), u"No root folder selected."_s);
-        QVERIFY(w._subfolder_vars.isEmpty());
+        QVERIFY(w.subfolder_list()->rows().isEmpty());
         QCOMPARE(log(), QString());
         QVERIFY(!w.log_text->isReadOnly());
         QCOMPARE(w.log_text->lineWrapMode(), QPlainTextEdit::NoWrap);
@@ -200,17 +207,31 @@ private Q_SLOTS:
     {
         auto& w = open_window();
         QStringList hinted;
-        for (const auto& tip : w._tooltips) {
+        for (const auto& tip : w.hints()) {
             hinted << tip->widget()->objectName();
             QCOMPARE(tip->delay(), 500);
             QVERIFY(!tip->text().isEmpty());
         }
-        QCOMPARE(hinted, (QStringList{u"path_entry"_s, u"browse_btn"_s, u"sub_label"_s, u"mode1_radio"_s,
-                                      u"category_entry"_s, u"subcategory_entry"_s, u"mode2_radio"_s,
-                                      u"remove_entry"_s, u"base_entry"_s, u"start_entry"_s, u"width_entry"_s,
-                                      u"rename_folders_cb"_s, u"rename_files_cb"_s,
-                                      u"extended_detection_cb"_s, u"keep_library_files_cb"_s, u"preview_btn"_s,
-                                      u"run_btn"_s, u"cleanup_btn"_s, u"organize_btn"_s, u"clear_btn"_s,
+        QCOMPARE(hinted, (QStringList{u"path_entry"_s,
+                                      u"browse_btn"_s,
+                                      u"sub_label"_s,
+                                      u"mode1_radio"_s,
+                                      u"category_entry"_s,
+                                      u"subcategory_entry"_s,
+                                      u"mode2_radio"_s,
+                                      u"remove_entry"_s,
+                                      u"base_entry"_s,
+                                      u"start_entry"_s,
+                                      u"width_entry"_s,
+                                      u"rename_folders_cb"_s,
+                                      u"rename_files_cb"_s,
+                                      u"extended_detection_cb"_s,
+                                      u"keep_library_files_cb"_s,
+                                      u"preview_btn"_s,
+                                      u"run_btn"_s,
+                                      u"cleanup_btn"_s,
+                                      u"organize_btn"_s,
+                                      u"clear_btn"_s,
                                       u"undo_btn"_s}));
         // Qt's own tooltips stay off: a second hint would cover the first.
         const auto all = w.findChildren<QWidget*>();
@@ -310,10 +331,10 @@ private Q_SLOTS:
         enter_root(text);
         QCOMPARE(list_message(), message);
         QCOMPARE(rows(), expected_rows);
-        QCOMPARE(m_window->_subfolder_vars.size(), expected_rows.size());
+        QCOMPARE(qsizetype(m_window->subfolder_list()->rows().rows().size()), expected_rows.size());
         // The query gives no value exactly when a message is shown.
         const engine::Path root_path(text.trimmed());
-        QCOMPARE(m_window->_get_selected_subfolders(root_path).has_value(), message.isEmpty());
+        QCOMPARE(m_window->selected_subfolders(root_path).has_value(), message.isEmpty());
         QCOMPARE(log(), QString());
         QVERIFY(dialogs::presets::take_records().isEmpty());
     }
@@ -355,8 +376,8 @@ private Q_SLOTS:
             QVERIFY(setrlimit(RLIMIT_NOFILE, &saved) == 0);
         }
         QCOMPARE(list_message(), u"Error listing subfolders: "_s + QString::fromLocal8Bit(strerror(EMFILE)));
-        QVERIFY(m_window->_subfolder_vars.isEmpty());
-        QVERIFY(!m_window->_get_selected_subfolders(engine::Path(dir.path() + u"/lib"_s)).has_value());
+        QVERIFY(m_window->subfolder_list()->rows().isEmpty());
+        QVERIFY(!m_window->selected_subfolders(engine::Path(dir.path() + u"/lib"_s)).has_value());
 #endif
     }
 
@@ -433,22 +454,22 @@ private Q_SLOTS:
         QCOMPARE(list_message(), u"No root folder selected."_s);
 
         enter_root(dir.path());
-        const auto boxes = w._subfolder_list_frame->widget()->findChildren<QCheckBox*>();
-        QTest::mouseClick(boxes.at(1), Qt::LeftButton);
+        click_row(1);
         QCOMPARE(rows(), (QStringList{u"a"_s, u"-b"_s}));
-        QCOMPARE(*w._get_selected_subfolders(engine::Path(dir.path())),
+        QCOMPARE(*w.selected_subfolders(engine::Path(dir.path())),
                  QList<engine::Path>{engine::Path(dir.path() + u"/a"_s)});
-        QTest::keyClick(boxes.at(0), Qt::Key_Space);
+        w.subfolder_list()->setCurrentIndex(w.subfolder_list()->rows().index(0));
+        QTest::keyClick(w.subfolder_list(), Qt::Key_Space);
         QCOMPARE(rows(), (QStringList{u"-a"_s, u"-b"_s}));
-        QVERIFY(w._get_selected_subfolders(engine::Path(dir.path()))->isEmpty());
+        QVERIFY(w.selected_subfolders(engine::Path(dir.path()))->isEmpty());
         button(u"select_all_btn"_s)->click();
         button(u"select_none_btn"_s)->click();
         QCOMPARE(rows(), (QStringList{u"-a"_s, u"-b"_s}));
-        QVERIFY(w._get_selected_subfolders(engine::Path(dir.path()))->isEmpty());
+        QVERIFY(w.selected_subfolders(engine::Path(dir.path()))->isEmpty());
         button(u"select_all_btn"_s)->click();
         QCOMPARE(rows(), (QStringList{u"a"_s, u"b"_s}));
         // Rows of another root are never selected for this one.
-        QVERIFY(w._get_selected_subfolders(engine::Path(dir.path() + u"/a"_s))->isEmpty());
+        QVERIFY(w.selected_subfolders(engine::Path(dir.path() + u"/a"_s))->isEmpty());
     }
 
     // A rebuilt list is shown from its first row, wherever the old one stood.
@@ -476,21 +497,22 @@ private Q_SLOTS:
         make_root(next, next_rows);
         auto& w = open_window();
         enter_root(first.path());
-        QScrollBar* bar = w._subfolder_list_frame->verticalScrollBar();
+        Checklist* list = w.subfolder_list();
+        QScrollBar* bar = list->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum());
         QCOMPARE(bar->value(), bar->maximum());
 
         enter_root(next_rows == 0 ? first.path() : next.path());
         // Once the new rows are laid out, the first one is at the top.
-        QTRY_VERIFY(bar->maximum() > 0 && !w._subfolder_list_frame->widget()->isHidden());
+        QTRY_VERIFY(bar->maximum() > 0);
         QTest::qWait(50);
         QCOMPARE(bar->value(), 0);
-        QCheckBox* first_row = w._subfolder_list_frame->widget()->findChildren<QCheckBox*>().value(0);
-        QVERIFY(first_row != nullptr);
-        QCOMPARE(unescape(first_row->text()), u"Material_00"_s);
-        const QPoint top = first_row->mapTo(w._subfolder_list_frame->viewport(), QPoint(0, 0));
-        QVERIFY2(top.y() >= 0 && top.y() < first_row->height(), qPrintable(QString::number(top.y())));
+        QVERIFY(!list->rows().isEmpty());
+        QCOMPARE(list->rows().rows().front().name().toString(), u"Material_00"_s);
+        const QRect first_row = list->check_box_rect(0);
+        QVERIFY2(first_row.top() >= 0 && first_row.top() < first_row.height(),
+                 qPrintable(QString::number(first_row.top())));
     }
 
     void each_check_shows_its_box_and_logs_nothing_data()
@@ -742,7 +764,7 @@ private Q_SLOTS:
         const QStringList before = tests::list_tree(dir.path());
         open_window();
         enter_root(dir.path());
-        m_window->_append_log(u"earlier line"_s);
+        m_window->log_text->append_line(u"earlier line"_s);
         dialogs::presets::set_next_answer(answer);
         button(u"cleanup_btn"_s)->click();
 
@@ -854,9 +876,101 @@ private Q_SLOTS:
         QTRY_VERIFY(!undo->isEnabled());
         m_window->root_dir_var->set(dir.path());
         QTRY_VERIFY(undo->isEnabled());
+        // An empty field offers the newest run on any root: this one.
         entry->clear();
-        QTRY_VERIFY(!undo->isEnabled());
+        QTRY_VERIFY(undo_hint().contains(dir.path()));
+        QVERIFY(undo->isEnabled());
         QVERIFY(dialogs::presets::take_records().isEmpty());
+    }
+
+    // The hint of "Undo last run".
+    QString undo_hint()
+    {
+        for (const auto& hint : m_window->hints()) {
+            if (hint->widget() == button(u"undo_btn"_s)) {
+                return hint->text();
+            }
+        }
+        return QString();
+    }
+
+    // After a restart the root field is empty: the newest run that can be
+    // undone, on any root, is offered, and the question names its root.
+    void undo_with_no_root_offers_the_newest_run()
+    {
+        QTemporaryDir older;
+        QTemporaryDir newer;
+        tests::make_tree(older.path(), {u"Oak/oak_nrm.png"_s, u"Pine/pine_rough.png"_s});
+        tests::make_tree(newer.path(), {u"Ash/ash_nrm.png"_s});
+        const QStringList newer_before = tests::list_tree(newer.path());
+        open_window();
+        QVERIFY2(!button(u"undo_btn"_s)->isEnabled(), "no run anywhere yet");
+        QCOMPARE(undo_hint(),
+                 u"Nothing to undo: no Apply, Cleanup or Organize is left to undo on any root folder."_s);
+        apply_wood_planks(older.path());
+        apply_wood_planks(newer.path());
+        const QStringList older_applied = tests::list_tree(older.path());
+
+        // A new start: the root field is empty.
+        open_window();
+        auto* undo = button(u"undo_btn"_s);
+        QVERIFY(m_window->root_dir_var->get().isEmpty());
+        QVERIFY(undo->isEnabled());
+        QCOMPARE(
+            undo_hint(),
+            u"No root folder is chosen: reverse the last Apply, Cleanup or Organize, made on %1. Names "
+            u"change back, binned items return from the system Recycle Bin / Trash and moved files go back."_s
+                .arg(newer.path()));
+        dialogs::presets::set_next_answer(true);
+        undo->click();
+        QCOMPARE(
+            dialogs::presets::take_records(),
+            (QList<Record>{{Record::Question, u"Undo last run"_s,
+                            u"Undo the last Apply on %1? 2 changes will be reversed."_s.arg(newer.path())}}));
+        QCOMPARE(tests::list_tree(newer.path()), newer_before);
+        QCOMPARE(tests::list_tree(older.path()), older_applied);
+        QVERIFY(log().startsWith(u"=== UNDO ===\nRoot folder: %1\n"_s.arg(newer.path())));
+        // The field stays empty, and the next newest run is offered next.
+        QVERIFY(m_window->root_dir_var->get().isEmpty());
+        QCOMPARE(list_message(), u"No root folder selected."_s);
+        QVERIFY(undo->isEnabled());
+        QVERIFY(undo_hint().contains(older.path()));
+    }
+
+    void undo_hint_says_why_it_is_disabled_data()
+    {
+        QTest::addColumn<QString>("root"); // <dir>: a library with no run
+        QTest::addColumn<QString>("hint");
+        QTest::newRow("a root without a run")
+            << u"<dir>"_s
+            << u"Nothing to undo: no Apply, Cleanup or Organize on this root folder is left to undo."_s;
+        QTest::newRow("a root that is no folder")
+            << u"<dir>/missing"_s
+            << u"Nothing to undo: the root folder does not exist or is not a directory."_s;
+    }
+
+    void undo_hint_says_why_it_is_disabled()
+    {
+        QFETCH(QString, root);
+        QFETCH(QString, hint);
+        QTemporaryDir dir;
+        tests::make_tree(dir.path(), {u"Oak/"_s});
+        open_window();
+        enter_root(root.replace(u"<dir>"_s, dir.path()));
+        QVERIFY(!button(u"undo_btn"_s)->isEnabled());
+        QCOMPARE(undo_hint(), hint);
+        // The hint shows over the disabled button.
+        Tooltip* tip = nullptr;
+        for (const auto& h : m_window->hints()) {
+            if (h->widget() == button(u"undo_btn"_s)) {
+                tip = h.get();
+            }
+        }
+        QVERIFY(tip != nullptr);
+        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), button(u"undo_btn"_s)->mapToGlobal(QPointF(1, 1)));
+        QCoreApplication::sendEvent(button(u"undo_btn"_s), &enter);
+        QTRY_VERIFY(tip->tip_window() != nullptr);
+        QCOMPARE(tip->tip_window()->findChild<QLabel*>()->text(), hint);
     }
 
     void undo_reverses_the_apply_data()
@@ -1002,7 +1116,7 @@ private Q_SLOTS:
         auto& w = open_window();
         w.resize(900, 600);
         for (int i = 0; i < 200; ++i) {
-            w._append_log(u"line %1"_s.arg(i));
+            w.log_text->append_line(u"line %1"_s.arg(i));
         }
         // The user's cursor and selection stand at the start.
         QTextCursor cursor = w.log_text->textCursor();
@@ -1013,7 +1127,7 @@ private Q_SLOTS:
         bool idle_work_ran = false;
         QMetaObject::invokeMethod(
             &w, [&] { idle_work_ran = true; }, Qt::QueuedConnection);
-        w._append_log(u"two\nlines"_s);
+        w.log_text->append_line(u"two\nlines"_s);
         QVERIFY(idle_work_ran);
         QVERIFY(log().endsWith(u"line 199\ntwo\nlines\n"_s));
         QVERIFY(log().startsWith(u"line 0\n"_s));
@@ -1024,7 +1138,7 @@ private Q_SLOTS:
         QCOMPARE(bar_y->value(), bar_y->maximum());
 
         // Long lines do not wrap; the bar below the box reaches their end.
-        w._append_log(QString(600, u'x'));
+        w.log_text->append_line(QString(600, u'x'));
         auto* bar_x = find<QScrollBar>(u"scrollbar_x"_s);
         QVERIFY(bar_x->maximum() > 0);
         bar_x->setValue(bar_x->maximum());
@@ -1037,10 +1151,10 @@ private Q_SLOTS:
     {
         auto& w = open_window();
         w.resize(800, 500);
-        QTRY_VERIFY(w._main_scroll_frame->verticalScrollBar()->maximum() > 0);
-        QCOMPARE(w._main_scroll_frame->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        QCOMPARE(w._main_scroll_frame->widget()->width(), w._main_scroll_frame->viewport()->width());
-        QCOMPARE(w._subfolder_list_frame->height(), 140);
+        QTRY_VERIFY(w.page()->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(w.page()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(w.page()->widget()->width(), w.page()->viewport()->width());
+        QCOMPARE(w.subfolder_list()->height(), 140);
     }
 
     void browse_starts_where_the_field_points_data()
@@ -1098,7 +1212,7 @@ private Q_SLOTS:
     {
         auto& w = open_window();
         QCOMPARE(w.screen()->geometry().size(), QSize(SCREEN_W, SCREEN_H));
-        QCOMPARE(w._window_geometry(), u"960x810+480+135"_s);
+        QCOMPARE(w.window_geometry(), u"960x810+480+135"_s);
     }
 
     void restored_geometry_data()
@@ -1119,7 +1233,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         state::save_window_state(stored[0], stored[1], stored[2], stored[3]);
         auto& w = open_window();
-        QCOMPARE(w._window_geometry(), expected);
+        QCOMPARE(w.window_geometry(), expected);
     }
 
     void closing_stores_the_geometry()
@@ -1128,7 +1242,7 @@ private Q_SLOTS:
         w.resize(1024, 640);
         w.move(-1500, 200);
         QCoreApplication::processEvents();
-        const auto shown = window_geometry::parse(w._window_geometry());
+        const auto shown = window_geometry::parse(w.window_geometry());
         QVERIFY(shown.has_value());
         QCOMPARE(shown->width, 1024);
         QVERIFY(shown->x < 0);
@@ -1141,7 +1255,7 @@ private Q_SLOTS:
         // The next window comes back at that size, clamped onto the screen.
         m_window.reset();
         auto& next = open_window();
-        QCOMPARE(next._window_geometry(), u"1024x640+0+%1"_s.arg(shown->y));
+        QCOMPARE(next.window_geometry(), u"1024x640+0+%1"_s.arg(shown->y));
     }
 };
 

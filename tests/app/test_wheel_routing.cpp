@@ -1,7 +1,9 @@
 #include "app/tessoran_app.h"
 #include "app/wheel_router.h"
+#include "app/wheel_routing.h"
 #include "state/state_files.h"
 #include "tests/support/temp_tree.h"
+#include "widgets/checklist.h"
 #include "widgets/tooltip.h"
 
 #include <QApplication>
@@ -25,13 +27,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Turns the wheel over the middle of `target`. The event goes to the native
-// window, as the window system delivers it, and takes Qt's own path from
-// there to the widget under the pointer.
-bool turn_wheel(QWidget* target, int delta, Qt::Orientation orientation = Qt::Vertical)
+// Where the wheel is turned over a target: `at` in its coordinates, or its
+// middle when `at` is null.
+QPoint spot(QWidget* target, const QPoint& at)
+{
+    return at.isNull() ? target->rect().center() : at;
+}
+
+// Turns the wheel over `target` (at `at`, or its middle). The event goes to
+// the native window, as the window system delivers it, and takes Qt's own
+// path from there to the widget under the pointer.
+bool turn_wheel(QWidget* target, int delta, Qt::Orientation orientation = Qt::Vertical, QPoint at = QPoint())
 {
     QWidget* window = target->window();
-    const QPoint local = target->mapTo(window, target->rect().center());
+    at = spot(target, at);
+    const QPoint local = target->mapTo(window, at);
     QWidget* under = window->childAt(local);
     if (!under || !wheel::widget_is_descendant(under, target)) {
         qWarning() << "pointer would not be over" << target->objectName() << "but over" << under << local
@@ -39,8 +49,8 @@ bool turn_wheel(QWidget* target, int delta, Qt::Orientation orientation = Qt::Ve
         return false;
     }
     const QPoint angle = orientation == Qt::Vertical ? QPoint(0, delta) : QPoint(delta, 0);
-    QWheelEvent event(QPointF(local), QPointF(target->mapToGlobal(target->rect().center())), QPoint(), angle,
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent event(QPointF(local), QPointF(target->mapToGlobal(at)), QPoint(), angle, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(window->windowHandle(), &event);
     QCoreApplication::processEvents();
     return true;
@@ -76,8 +86,9 @@ private:
     QWidget* target(const QString& name);
     void show_on_page(QWidget* widget);
     QScrollBar* log_bar() const { return m_window->log_text->verticalScrollBar(); }
-    QScrollBar* list_bar() const { return m_window->_subfolder_list_frame->verticalScrollBar(); }
-    QScrollBar* page_bar() const { return m_window->_main_scroll_frame->verticalScrollBar(); }
+    QScrollBar* list_bar() const { return m_window->subfolder_list()->verticalScrollBar(); }
+    QScrollBar* page_bar() const { return m_window->page()->verticalScrollBar(); }
+    wheel::Routing& wheel_routing() const { return m_window->wheel_routing(); }
     struct Moves
     {
         int log, list, page;
@@ -86,6 +97,7 @@ private:
 
     QTemporaryDir m_root;
     TessoranApp* m_window = nullptr;
+    QPoint m_at; // where in the last target() the wheel is turned; null: its middle
 };
 
 void WheelRoutingTest::initTestCase()
@@ -98,7 +110,7 @@ void WheelRoutingTest::initTestCase()
 
     m_window = new TessoranApp;
     m_window->root_dir_var->set(m_root.path());
-    m_window->_refresh_subfolder_list();
+    Q_EMIT m_window->findChild<QLineEdit*>(u"path_entry"_s)->returnPressed(); // rebuilds the checklist
     QStringList lines;
     for (int i = 0; i < 400; ++i)
         lines << u"[INFO] line %1"_s.arg(i);
@@ -108,8 +120,8 @@ void WheelRoutingTest::initTestCase()
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
     QTest::qWait(150);
-    QVERIFY(m_window->_mousewheel_binding_added);
-    m_window->_wheel_router->set_step_rule(wheel::StepRule::Quotient);
+    QVERIFY(wheel_routing().binding_added());
+    wheel_routing().router()->set_step_rule(wheel::StepRule::Quotient);
     // Every area has room to move both ways.
     QVERIFY(log_bar()->maximum() > 200);
     QVERIFY(list_bar()->maximum() > 400);
@@ -124,7 +136,7 @@ void WheelRoutingTest::cleanupTestCase()
 void WheelRoutingTest::init()
 {
     // Also drops any part of a notch left from the last case.
-    m_window->_wheel_router->set_step_rule(wheel::StepRule::Quotient);
+    wheel_routing().router()->set_step_rule(wheel::StepRule::Quotient);
     set_middle(log_bar());
     set_middle(list_bar());
     set_middle(page_bar());
@@ -133,7 +145,7 @@ void WheelRoutingTest::init()
 // Scrolls the page so that the middle of `widget` is well inside the window.
 void WheelRoutingTest::show_on_page(QWidget* widget)
 {
-    QScrollArea* page = m_window->_main_scroll_frame;
+    QScrollArea* page = m_window->page();
     const QPoint middle = widget->mapTo(page->widget(), widget->rect().center());
     page->ensureVisible(middle.x(), middle.y(), 50, 100);
 }
@@ -144,14 +156,19 @@ QWidget* WheelRoutingTest::target(const QString& name)
         show_on_page(m_window->log_text);
         return m_window->log_text->viewport();
     }
+    m_at = QPoint();
     if (name == u"check box"_s) {
-        // A row wholly inside the visible part of the list area.
-        show_on_page(m_window->_subfolder_list_frame);
-        QWidget* viewport = m_window->_subfolder_list_frame->viewport();
-        const auto rows = m_window->_subfolder_list_frame->widget()->findChildren<QCheckBox*>();
-        for (QCheckBox* row : rows) {
-            if (viewport->rect().contains(QRect(row->mapTo(viewport, QPoint(0, 0)), row->size())))
-                return row;
+        // The rows are drawn on the list's viewport: the wheel is turned over
+        // the check box of a row wholly in view.
+        Checklist* list = m_window->subfolder_list();
+        show_on_page(list);
+        QWidget* viewport = list->viewport();
+        for (int row = 0; row < list->rows().rowCount(); ++row) {
+            const QRect box = list->check_box_rect(row);
+            if (viewport->rect().contains(box)) {
+                m_at = box.center();
+                return viewport;
+            }
         }
         return nullptr;
     }
@@ -229,20 +246,19 @@ void WheelRoutingTest::routing()
     QFETCH(QString, area);
     QFETCH(int, units);
     if (mac_rule)
-        m_window->_wheel_router->set_step_rule(wheel::StepRule::SignOnly);
+        wheel_routing().router()->set_step_rule(wheel::StepRule::SignOnly);
     QWidget* widget = target(over);
     QVERIFY2(widget, qPrintable(over));
     const Moves before = positions();
-    QVERIFY(turn_wheel(widget, delta));
+    QVERIFY(turn_wheel(widget, delta, Qt::Vertical, m_at));
     const Moves after = positions();
 
     const int frame_unit = wheel::FRAME_SCROLL_INCREMENT;
     QCOMPARE(after.log - before.log, area == u"log"_s ? units : 0);
     QCOMPARE(after.list - before.list, area == u"list"_s ? units * frame_unit : 0);
     // The page may meet its end; it must still have moved toward it.
-    const int page_target =
-        std::clamp(before.page + (area == u"page"_s ? units * frame_unit : 0), page_bar()->minimum(),
-                   page_bar()->maximum());
+    const int page_target = std::clamp(before.page + (area == u"page"_s ? units * frame_unit : 0),
+                                       page_bar()->minimum(), page_bar()->maximum());
     QCOMPARE(after.page, page_target);
     if (area == u"page"_s)
         QVERIFY(after.page != before.page);
@@ -254,7 +270,7 @@ void WheelRoutingTest::list_at_its_end_still_takes_the_wheel()
     QWidget* row = target(u"check box"_s);
     QVERIFY(row);
     const Moves before = positions();
-    QVERIFY(turn_wheel(row, -120));
+    QVERIFY(turn_wheel(row, -120, Qt::Vertical, m_at));
     const Moves after = positions();
     QCOMPARE(after.list, list_bar()->maximum());
     QCOMPARE(after.page, before.page);
@@ -306,7 +322,7 @@ void WheelRoutingTest::sideways_turn_is_left_to_the_widget()
 void WheelRoutingTest::other_windows_take_no_routing()
 {
     // A hint pop-up of the window's own controls.
-    Tooltip* hint = m_window->_tooltips.front().get();
+    Tooltip* hint = m_window->hints().front().get();
     QWidget* control = hint->widget();
     show_on_page(control);
     QEvent enter(QEvent::Enter);
@@ -347,24 +363,24 @@ void WheelRoutingTest::other_windows_take_no_routing()
 
 void WheelRoutingTest::widget_is_descendant()
 {
-    QWidget* list = m_window->_subfolder_list_frame;
+    QWidget* list = m_window->subfolder_list();
     QWidget* row = target(u"check box"_s);
     QVERIFY(row);
-    QVERIFY(TessoranApp::_widget_is_descendant(list, list));
-    QVERIFY(TessoranApp::_widget_is_descendant(row, list));
-    QVERIFY(TessoranApp::_widget_is_descendant(row, m_window));
-    QVERIFY(!TessoranApp::_widget_is_descendant(list, row));
-    QVERIFY(!TessoranApp::_widget_is_descendant(m_window->log_text, list));
-    QVERIFY(!TessoranApp::_widget_is_descendant(nullptr, list));
+    QVERIFY(wheel::widget_is_descendant(list, list));
+    QVERIFY(wheel::widget_is_descendant(row, list));
+    QVERIFY(wheel::widget_is_descendant(row, m_window));
+    QVERIFY(!wheel::widget_is_descendant(list, row));
+    QVERIFY(!wheel::widget_is_descendant(m_window->log_text, list));
+    QVERIFY(!wheel::widget_is_descendant(nullptr, list));
     QWidget stranger;
-    QVERIFY(!TessoranApp::_widget_is_descendant(&stranger, m_window));
+    QVERIFY(!wheel::widget_is_descendant(&stranger, m_window));
 }
 
 void WheelRoutingTest::installed_once()
 {
-    wheel::Router* router = m_window->_wheel_router;
-    m_window->_setup_mousewheel_scrolling();
-    QCOMPARE(m_window->_wheel_router, router);
+    wheel::Router* router = wheel_routing().router();
+    wheel_routing().setup();
+    QCOMPARE(wheel_routing().router(), router);
     // One notch still moves once, not once per installation.
     const int before = log_bar()->value();
     QVERIFY(turn_wheel(target(u"log"_s), -120));

@@ -1,5 +1,7 @@
 #include "app/disclaimer_dialog.h"
+#include "app/disclaimer_gate.h"
 #include "app/tessoran_app.h"
+#include "app/window_icon.h"
 #include "state/state_files.h"
 
 #include <QApplication>
@@ -71,7 +73,7 @@ void WindowIconTest::init()
     QApplication::setWindowIcon(QIcon());
     m_window = new TessoranApp;
     // No icon files beside the test program.
-    QVERIFY(m_window->_icon_image.isNull());
+    QVERIFY(m_window->window_icon().image().isNull());
     QVERIFY(m_window->windowIcon().cacheKey() == QApplication::windowIcon().cacheKey());
 }
 
@@ -84,7 +86,7 @@ void WindowIconTest::cleanup()
 void WindowIconTest::apply_window_icon_data()
 {
     QTest::addColumn<QStringList>("tree"); // below the directories res, main and exe
-    QTest::addColumn<int>("loaded");       // size of the image in _icon_image; 0: none
+    QTest::addColumn<int>("loaded");       // size of the image applied; 0: none
 
     QTest::newRow("no icon files") << QStringList{u"exe/readme.txt:broken"_s} << 0;
     QTest::newRow("only logo.png") << QStringList{u"exe/logo.png:30"_s} << 30;
@@ -120,10 +122,10 @@ void WindowIconTest::apply_window_icon()
         make_entry(root.path(), entry);
     const QStringList dirs{root.path() + u"/res"_s, root.path() + u"/main"_s, root.path() + u"/exe"_s};
 
-    m_window->_apply_window_icon(dirs);
+    m_window->window_icon().apply(dirs);
 
-    QCOMPARE(m_window->_icon_image.width(), loaded);
-    QCOMPARE(m_window->_icon_image.isNull(), loaded == 0);
+    QCOMPARE(m_window->window_icon().image().width(), loaded);
+    QCOMPARE(m_window->window_icon().image().isNull(), loaded == 0);
     if (loaded) {
         QVERIFY(!m_window->windowIcon().isNull());
         // Also the default of windows made later.
@@ -139,18 +141,18 @@ void WindowIconTest::notice_carries_the_icon()
 {
     m_window->show();
     // Without an image the notice keeps the default icon.
-    m_window->_open_disclaimer_dialog();
-    QVERIFY(m_window->_disclaimer_window);
-    QVERIFY(m_window->_disclaimer_window->windowIcon().isNull());
-    delete m_window->_disclaimer_window.data();
+    m_window->disclaimer_gate().open_dialog();
+    QVERIFY(m_window->disclaimer_gate().dialog());
+    QVERIFY(m_window->disclaimer_gate().dialog()->windowIcon().isNull());
+    delete m_window->disclaimer_gate().dialog();
 
     QTemporaryDir root;
     make_entry(root.path(), u"logo.png:48"_s);
-    m_window->_apply_window_icon({root.path()});
-    QCOMPARE(m_window->_icon_image.width(), 48);
-    m_window->_open_disclaimer_dialog();
-    QVERIFY(m_window->_disclaimer_window);
-    const QIcon icon = m_window->_disclaimer_window->windowIcon();
+    m_window->window_icon().apply({root.path()});
+    QCOMPARE(m_window->window_icon().image().width(), 48);
+    m_window->disclaimer_gate().open_dialog();
+    QVERIFY(m_window->disclaimer_gate().dialog());
+    const QIcon icon = m_window->disclaimer_gate().dialog()->windowIcon();
     QVERIFY(!icon.isNull());
     QCOMPARE(icon.pixmap(48, 48).toImage().pixelColor(24, 24), QColor(Qt::cyan));
 }

@@ -1,9 +1,8 @@
+#include "commands/explain.h"
 #include "tests/support/temp_tree.h"
 
 #include <QTemporaryDir>
 #include <QTest>
-
-#include "commands/explain.h"
 
 using namespace Qt::StringLiterals;
 using engine::Detection;

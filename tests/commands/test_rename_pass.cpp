@@ -86,14 +86,12 @@ QStringList run(const QString& root,
     engine::RenameParameters parameters = p.m;
     parameters.root = Path(root);
     parameters.apply_changes = apply;
-    commands::rename_assets(
-        parameters,
-        engine::text_sink([&](const QString& line) {
-            lines << line;
-            if (extra)
-                extra(line);
-        }),
-        journal);
+    commands::rename_assets(parameters, engine::text_sink([&](const QString& line) {
+                                lines << line;
+                                if (extra)
+                                    extra(line);
+                            }),
+                            journal);
     QStringList filtered;
     for (const QString& line : lines) {
         if (!line.startsWith(u"[INFO] Found "_s))
@@ -462,8 +460,8 @@ void RenamePassTest::names_that_are_not_utf8()
 
     QStringList lines;
     commands::rename_files_in_folder(Path(dir.path()).child(std::string("Gl\xe4nzend")),
-                                   engine::decode_bytes("Gl\xe4nzend"), true,
-                                   engine::text_sink([&](const QString& l) { lines << l; }));
+                                     engine::decode_bytes("Gl\xe4nzend"), true,
+                                     engine::text_sink([&](const QString& l) { lines << l; }));
     QCOMPARE(lines.size(), 2);
     QVERIFY(lines.at(0).startsWith(u"RENAME file: "_s));
     QVERIFY(lines.at(1).startsWith(u"[SKIP] Target file already exists"_s));

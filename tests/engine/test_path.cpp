@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 
 #if !defined(Q_OS_WIN)
 #include <sys/socket.h>
@@ -23,6 +24,20 @@ class PathTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // A failed QCOMPARE of paths, or of lists of them, shows their texts.
+    void prints_in_failed_comparisons()
+    {
+        const engine::Path path(QStringLiteral("/lib/Oak planks"));
+        const std::unique_ptr<char[]> one(QTest::toString(path));
+        QCOMPARE(QByteArray(one.get()), QByteArray(R"(Path("/lib/Oak planks"))"));
+        const std::unique_ptr<char[]> list(
+            QTest::toString(QList<engine::Path>{path, engine::Path(QStringLiteral("/lib/b"))}));
+        QCOMPARE(QByteArray(list.get()), QByteArray(R"(QList(Path("/lib/Oak planks"), Path("/lib/b")))"));
+        QString streamed;
+        QDebug(&streamed) << path;
+        QCOMPARE(streamed.trimmed(), QStringLiteral(R"(Path("/lib/Oak planks"))"));
+    }
+
     void normalise_data();
     void normalise();
     void parts_data();

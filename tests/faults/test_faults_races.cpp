@@ -6,6 +6,7 @@
 // every time. Renames are also run as on file
 // systems without RENAME_NOREPLACE and without hard links.
 
+#include "commands/commands.h"
 #include "commands/rename.h"
 #include "tests/faults/fault_support.h"
 #include "tests/faults/rename_shim.h"
@@ -18,8 +19,6 @@
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "commands/commands.h"
 
 using namespace faults;
 

@@ -10,7 +10,6 @@
 #include <QTest>
 
 #include <functional>
-
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -32,8 +31,8 @@ int as_unprivileged(const std::function<int()>& body)
     std::fflush(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (running_as_root() &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(UNPRIVILEGED_ID) != 0 || ::setuid(UNPRIVILEGED_ID) != 0))
+        if (running_as_root() && (::setgroups(0, nullptr) != 0 || ::setgid(UNPRIVILEGED_ID) != 0 ||
+                                  ::setuid(UNPRIVILEGED_ID) != 0))
             ::_exit(254);
         ::_exit(body());
     }
@@ -122,13 +121,15 @@ void FaultsStateTest::folder_and_files_read_only()
     ::chmod(m_dir.c_str(), 0555);
     QCOMPARE(read_and_write_as_user(), 1 | 2);
     ::chmod(m_dir.c_str(), 0755);
-    QCOMPARE(snapshot(m_dir), (Snapshot{{"disclaimer_state.json", "F:" + DISCLAIMER}, {"window_state.json", "F:" + WINDOW}}));
+    QCOMPARE(snapshot(m_dir),
+             (Snapshot{{"disclaimer_state.json", "F:" + DISCLAIMER}, {"window_state.json", "F:" + WINDOW}}));
 
     // A per-user folder the user can write but not read or enter.
     ::chmod(m_dir.c_str(), 0200);
     QCOMPARE(read_and_write_as_user(), 0);
     ::chmod(m_dir.c_str(), 0755);
-    QCOMPARE(snapshot(m_dir), (Snapshot{{"disclaimer_state.json", "F:" + DISCLAIMER}, {"window_state.json", "F:" + WINDOW}}));
+    QCOMPARE(snapshot(m_dir),
+             (Snapshot{{"disclaimer_state.json", "F:" + DISCLAIMER}, {"window_state.json", "F:" + WINDOW}}));
 }
 
 void FaultsStateTest::write_fails()
@@ -141,7 +142,8 @@ void FaultsStateTest::write_fails()
     QCOMPARE(::symlink("/dev/full", (m_dir + "/disclaimer_state.json").c_str()), 0);
     state::save_window_state(960, 810, 480, 135);
     state::store_disclaimer_acknowledged();
-    QCOMPARE(snapshot(m_dir), (Snapshot{{"disclaimer_state.json", "L:/dev/full"}, {"window_state.json", "L:/dev/full"}}));
+    QCOMPARE(snapshot(m_dir),
+             (Snapshot{{"disclaimer_state.json", "L:/dev/full"}, {"window_state.json", "L:/dev/full"}}));
 }
 
 void FaultsStateTest::truncated_at_every_byte()
@@ -177,9 +179,9 @@ void FaultsStateTest::hostile_data()
     QTest::newRow("16 MB of white space around")
         << Bytes(4 << 20, ' ') + WINDOW + Bytes(4 << 20, '\n') << qint64(960)
         << Bytes(4 << 20, '\t') + DISCLAIMER + Bytes(4 << 20, '\r') << true;
-    QTest::newRow("4 MB string")
-        << R"({"width": 7, "height": 7, "pad": ")" + Bytes(4 << 20, 'x') + "\"}" << qint64(7)
-        << R"({"disclaimer_acknowledged": ")" + Bytes(4 << 20, 'x') + "\"}" << true;
+    QTest::newRow("4 MB string") << R"({"width": 7, "height": 7, "pad": ")" + Bytes(4 << 20, 'x') + "\"}"
+                                 << qint64(7)
+                                 << R"({"disclaimer_acknowledged": ")" + Bytes(4 << 20, 'x') + "\"}" << true;
     Bytes many = "{";
     for (int i = 0; i < 100000; ++i)
         many += "\"width\": " + std::to_string(i + 1) + ", ";
@@ -206,7 +208,8 @@ void FaultsStateTest::hostile_data()
     QTest::newRow("two objects") << WINDOW + WINDOW << qint64(0) << DISCLAIMER + DISCLAIMER << false;
     QTest::newRow("non-finite tokens") << Bytes(R"({"width": NaN, "height": 5})") << qint64(0)
                                        << Bytes(R"({"disclaimer_acknowledged": -Infinity})") << true;
-    QTest::newRow("top level not an object") << Bytes("[960, 810, 480, 135]") << qint64(0) << Bytes("true") << false;
+    QTest::newRow("top level not an object")
+        << Bytes("[960, 810, 480, 135]") << qint64(0) << Bytes("true") << false;
 }
 
 void FaultsStateTest::hostile()

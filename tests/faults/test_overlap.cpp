@@ -11,8 +11,8 @@
 // afterwards that brings back the tree as it was.
 
 #include "commands/commands.h"
-#include "commands/trash.h"
 #include "commands/rename.h"
+#include "commands/trash.h"
 #include "tests/faults/fault_support.h"
 #include "tests/faults/rename_shim.h"
 

@@ -42,7 +42,8 @@ QByteArray settings_bytes(bool extended, bool keep, const QStringList& files)
         list += '"' + file.toUtf8().replace("\\", "\\\\").replace("\"", "\\\"") + '"';
     }
     return QByteArray(R"({"extended_map_detection": )") + (extended ? "true" : "false") +
-           R"(, "keep_library_files": )" + (keep ? "true" : "false") + R"(, "library_files": [)" + list + "]}";
+           R"(, "keep_library_files": )" + (keep ? "true" : "false") + R"(, "library_files": [)" + list +
+           "]}";
 }
 
 constexpr qint64 MAX64 = std::numeric_limits<qint64>::max();
@@ -83,6 +84,7 @@ void StateFilesTest::init()
 void StateFilesTest::paths()
 {
     QCOMPARE(state::_get_config_dir(), config_dir());
+    QCOMPARE(state::config_dir(), config_dir());
     QCOMPARE(state::_get_disclaimer_flag_path(), config_dir() + QStringLiteral("/disclaimer_state.json"));
     QCOMPARE(state::_get_window_state_path(), config_dir() + QStringLiteral("/window_state.json"));
     QVERIFY(QFileInfo(config_dir()).isDir());
@@ -133,15 +135,16 @@ void StateFilesTest::has_acknowledged_disclaimer_data()
     QTest::newRow("later duplicate wins, true")
         << QByteArray(R"({"disclaimer_acknowledged": false, "disclaimer_acknowledged": true})") << true;
     QTest::newRow("escaped key") << QByteArray(R"({"disclaimer\u005facknowledged": true})") << true;
-    QTest::newRow("huge number elsewhere") << QByteArray(R"({"x": 1e400, "disclaimer_acknowledged": true})")
-                                           << true;
+    QTest::newRow("huge number elsewhere")
+        << QByteArray(R"({"x": 1e400, "disclaimer_acknowledged": true})") << true;
     QTest::newRow("white space around") << QByteArray(" \r\n\t{\"disclaimer_acknowledged\":true}\n ") << true;
-    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{\"disclaimer_acknowledged\": true}") << false;
+    QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF{\"disclaimer_acknowledged\": true}")
+                                     << false;
     QTest::newRow("not UTF-8") << QByteArray("{\"disclaimer_acknowledged\": \"\xFF\"}") << false;
-    QTest::newRow("not UTF-8 in another key") << QByteArray("{\"\xC3\": 1, \"disclaimer_acknowledged\": true}")
-                                              << false;
-    QTest::newRow("UTF-8 text is fine") << QByteArray("{\"n\xC3\xA4me\": 1, \"disclaimer_acknowledged\": true}")
-                                        << true;
+    QTest::newRow("not UTF-8 in another key")
+        << QByteArray("{\"\xC3\": 1, \"disclaimer_acknowledged\": true}") << false;
+    QTest::newRow("UTF-8 text is fine")
+        << QByteArray("{\"n\xC3\xA4me\": 1, \"disclaimer_acknowledged\": true}") << true;
     QTest::newRow("trailing garbage") << QByteArray(R"({"disclaimer_acknowledged": true} x)") << false;
     QTest::newRow("two values") << QByteArray(R"({"disclaimer_acknowledged": true}{})") << false;
     QTest::newRow("trailing comma") << QByteArray(R"({"disclaimer_acknowledged": true,})") << false;
@@ -197,22 +200,23 @@ void StateFilesTest::store_writes_exact_bytes()
     QVERIFY(state::has_acknowledged_disclaimer());
 
     // Whatever was there before is replaced, longer content included.
-    write_bytes(path, QByteArray(R"({"disclaimer_acknowledged": false, "note": "a much longer hand-made file"})"));
+    write_bytes(path,
+                QByteArray(R"({"disclaimer_acknowledged": false, "note": "a much longer hand-made file"})"));
     state::store_disclaimer_acknowledged();
     QCOMPARE(read_bytes(path), expected);
 }
 
 void StateFilesTest::load_window_state_data()
 {
-    QTest::addColumn<QByteArray>("content"); // null: no file
+    QTest::addColumn<QByteArray>("content");     // null: no file
     QTest::addColumn<QList<qint64>>("expected"); // empty: no value
 
     using L = QList<qint64>;
     QTest::newRow("no file") << QByteArray() << L{};
     QTest::newRow("written form") << QByteArray(R"({"width": 960, "height": 810, "x": 480, "y": 135})")
                                   << L{960, 810, 480, 135};
-    QTest::newRow("mixed forms")
-        << QByteArray(R"({"width": 1000.9, "height": "700", "x": -50})") << L{1000, 700, -50, 0};
+    QTest::newRow("mixed forms") << QByteArray(R"({"width": 1000.9, "height": "700", "x": -50})")
+                                 << L{1000, 700, -50, 0};
     QTest::newRow("booleans") << QByteArray(R"({"width": true, "height": true})") << L{1, 1, 0, 0};
     QTest::newRow("false width") << QByteArray(R"({"width": false, "height": 5})") << L{};
     QTest::newRow("zero width") << QByteArray(R"({"width": 0, "height": 600})") << L{};
@@ -252,7 +256,8 @@ void StateFilesTest::load_window_state_data()
         << L{MAX64, 6, MIN64, 0};
     QTest::newRow("later duplicate wins")
         << QByteArray(R"({"width": 0, "height": 6, "width": 7})") << L{7, 6, 0, 0};
-    QTest::newRow("unicode escapes") << QByteArray(R"({"w\u0069dth": "\u0034", "height": 6})") << L{4, 6, 0, 0};
+    QTest::newRow("unicode escapes") << QByteArray(R"({"w\u0069dth": "\u0034", "height": 6})")
+                                     << L{4, 6, 0, 0};
     QTest::newRow("byte-order mark")
         << QByteArray("\xEF\xBB\xBF{\"width\": 960, \"height\": 810, \"x\": 480, \"y\": 135}") << L{};
     QTest::newRow("top-level array") << QByteArray(R"([960, 810, 480, 135])") << L{};
@@ -281,7 +286,8 @@ void StateFilesTest::save_writes_exact_bytes_and_reads_back()
     QCOMPARE(read_bytes(path), QByteArray(R"({"width": 960, "height": 810, "x": 480, "y": 135})"));
     QCOMPARE(read_bytes(path).size(), 49);
 
-    write_bytes(path, QByteArray(R"({"width": 1, "height": 1, "x": 0, "y": 0, "extra": "hand-made member"})"));
+    write_bytes(path,
+                QByteArray(R"({"width": 1, "height": 1, "x": 0, "y": 0, "extra": "hand-made member"})"));
     state::save_window_state(1200, 700, -1280, -40);
     QCOMPARE(read_bytes(path), QByteArray(R"({"width": 1200, "height": 700, "x": -1280, "y": -40})"));
     const std::optional<state::WindowState> loaded = state::load_window_state();
@@ -318,7 +324,8 @@ void StateFilesTest::extended_detection_setting_data()
     QTest::newRow("unticked") << QByteArray(R"({"extended_map_detection": false})") << false;
     QTest::newRow("not a boolean") << QByteArray(R"({"extended_map_detection": "yes"})") << false;
     QTest::newRow("damaged") << QByteArray(R"({"extended_map_detection": tru)") << false;
-    QTest::newRow("other members kept apart") << QByteArray(R"({"x": 1, "extended_map_detection": true})") << true;
+    QTest::newRow("other members kept apart")
+        << QByteArray(R"({"x": 1, "extended_map_detection": true})") << true;
 }
 
 // A studio's own list of the files Cleanup keeps survives the window saving
@@ -329,8 +336,9 @@ void StateFilesTest::library_files_setting_data()
     QTest::addColumn<bool>("keep");
     QTest::addColumn<QStringList>("files");
     QTest::newRow("no file") << QByteArray() << false << state::DEFAULT_LIBRARY_FILES;
-    QTest::newRow("a studio's list") << QByteArray(R"({"keep_library_files": true, "library_files": ["*.spp", "READ \"ME\"*"]})")
-                                     << true << QStringList{u"*.spp"_s, u"READ \"ME\"*"_s};
+    QTest::newRow("a studio's list")
+        << QByteArray(R"({"keep_library_files": true, "library_files": ["*.spp", "READ \"ME\"*"]})") << true
+        << QStringList{u"*.spp"_s, u"READ \"ME\"*"_s};
     QTest::newRow("an empty list") << QByteArray(R"({"library_files": []})") << false << QStringList();
     QTest::newRow("not only texts") << QByteArray(R"({"library_files": ["*.mtlx", 3]})") << false
                                     << state::DEFAULT_LIBRARY_FILES;
