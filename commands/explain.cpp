@@ -2,6 +2,11 @@
 
 #include "engine/fs/folder.h"
 #include "engine/map_types.h"
+#include "engine/plan.h"
+
+#include <QSet>
+
+#include <algorithm>
 
 namespace commands {
 
@@ -52,7 +57,59 @@ QString what_decided(const engine::MapTypeDecision& d)
     return QString();
 }
 
+QString names(const QStringList& sets)
+{
+    QStringList quoted_sets;
+    for (const QString& set : sets)
+        quoted_sets << quoted(set);
+    return quoted_sets.join(QStringLiteral(", "));
+}
+
 } // namespace
+
+QString describe_finding(const engine::OrganizeFinding& f)
+{
+    using Kind = engine::OrganizeFinding::Kind;
+    const QString where = quoted(f.folder.name()) + QStringLiteral(": ");
+    switch (f.kind) {
+    case Kind::MapsInRoot:
+        return quoted(f.folder.text()) + QStringLiteral(": the maps of ") + QString::number(f.sets.size()) +
+               QStringLiteral(" material(s) lie directly in the root folder (") + names(f.sets) +
+               QStringLiteral("); Organize would give each a folder of its own");
+    case Kind::FlatFolder:
+        return where + QStringLiteral("holds ") + QString::number(f.sets.size()) +
+               QStringLiteral(" materials (") + names(f.sets) +
+               QStringLiteral("); Organize would give each a folder of its own");
+    case Kind::NestedMaps:
+        return where + QString::number(f.count) +
+               QStringLiteral(
+                   " map(s) lie in folders nested in it, which Cleanup would bin; Organize would move "
+                   "them into their material's folder");
+    case Kind::DuplicateType:
+        return where + QString::number(f.count) + QStringLiteral(" images of ") + quoted(f.sets.value(0)) +
+               QStringLiteral(" are ") + quoted(f.map_type) +
+               QStringLiteral(
+                   " (resolutions or formats of one map); Organize keeps them all with the material, "
+                   "and extended Apply names the highest resolution");
+    }
+    return {};
+}
+
+const char* finding_name(engine::OrganizeFinding::Kind kind)
+{
+    using Kind = engine::OrganizeFinding::Kind;
+    switch (kind) {
+    case Kind::MapsInRoot:
+        return "maps_in_root";
+    case Kind::FlatFolder:
+        return "flat_folder";
+    case Kind::NestedMaps:
+        return "nested_maps";
+    case Kind::DuplicateType:
+        break;
+    }
+    return "duplicate_type";
+}
 
 QString describe_decision(const engine::MapTypeDecision& d)
 {
@@ -84,6 +141,8 @@ std::optional<engine::Event> as_run_event(const ExplainEvent& e)
     case ExplainEvent::Kind::Folder:
     case ExplainEvent::Kind::Image:
     case ExplainEvent::Kind::Warning:
+    case ExplainEvent::Kind::Sidecar:
+    case ExplainEvent::Kind::Organize:
         return std::nullopt;
     }
     event.text = e.text;
@@ -99,6 +158,11 @@ QString render_explain_line(const ExplainEvent& e)
         return quoted(e.file) + QStringLiteral(" -> ") + describe_decision(e.decision);
     case ExplainEvent::Kind::Warning:
         return QStringLiteral("[WARNING] ") + engine::warning_text(e.warning);
+    case ExplainEvent::Kind::Sidecar:
+        return quoted(e.text) + QStringLiteral(" -> sidecar of ") + quoted(e.file) +
+               QStringLiteral(", renamed with it");
+    case ExplainEvent::Kind::Organize:
+        return QStringLiteral("[WARNING] ") + describe_finding(e.organize);
     case ExplainEvent::Kind::Text:
     case ExplainEvent::Kind::Unlistable:
         break;
@@ -139,6 +203,31 @@ std::optional<ExplainCounts> run_explain(const QString& root_text,
     line(QStringLiteral("Root folder: ") + root->text());
     line(QStringLiteral("Detection: ") + engine::detection_text(detection));
 
+    // What Organize would fix, by folder; the root's before the first folder.
+    engine::OrganizeParameters organize;
+    organize.root = *root;
+    organize.detection = detection;
+    if (selected)
+        organize.selected_subfolders = engine::PathSet(selected->begin(), selected->end());
+    std::vector<engine::OrganizeFinding> findings;
+    engine::plan_organize(organize, nullptr, &findings);
+    auto report_findings = [&](const Path& folder) {
+        event.kind = ExplainEvent::Kind::Organize;
+        for (const engine::OrganizeFinding& finding : findings) {
+            if (finding.folder != folder)
+                continue;
+            event.folder = folder;
+            event.organize = finding;
+            sink(event);
+            ++counts.warnings;
+        }
+        event.organize = {};
+    };
+    if (std::any_of(findings.begin(), findings.end(), [&](const auto& f) { return f.folder == *root; })) {
+        line(QString());
+        report_findings(*root);
+    }
+
     engine::Listing subfolders = engine::list_subfolders(*root);
     if (subfolders.error) {
         unlistable(*root, true, *subfolders.error);
@@ -172,14 +261,27 @@ std::optional<ExplainCounts> run_explain(const QString& root_text,
             stems << entry.name.left(entry.name.size() - suffix.size());
         }
         const engine::MapTypeDetector detector(detection, stems);
-        event.kind = ExplainEvent::Kind::Image;
+        QSet<QString> files;
+        for (const engine::NamedEntry& entry : folder.entries()) {
+            if (entry.kind == engine::EntryKind::File)
+                files.insert(entry.name);
+        }
         for (qsizetype i = 0; i < names.size(); ++i) {
+            event.kind = ExplainEvent::Kind::Image;
             event.file = names.at(i);
             event.decision = detector.explain(stems.at(i));
             ++counts.images;
             if (event.decision.type)
                 ++counts.typed;
             sink(event);
+            event.kind = ExplainEvent::Kind::Sidecar;
+            for (const QLatin1StringView suffix : engine::SIDECAR_SUFFIXES) {
+                if (files.contains(names.at(i) + suffix)) {
+                    event.text = names.at(i) + suffix;
+                    sink(event);
+                }
+            }
+            event.text.clear();
         }
         event.file.clear();
         event.decision = {};
@@ -191,6 +293,7 @@ std::optional<ExplainCounts> run_explain(const QString& root_text,
             ++counts.warnings;
         }
         event.warning = {};
+        report_findings(variant.path);
     }
 
     line(QString());

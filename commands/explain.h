@@ -5,6 +5,7 @@
 
 #include "commands/commands.h"
 #include "engine/map_detection.h"
+#include "engine/organize.h"
 
 namespace commands {
 
@@ -27,12 +28,15 @@ struct ExplainEvent
         Image,      // the image `file` of `folder` and its `decision`
         Warning,    // a `warning` on `folder`
         Unlistable, // `folder` (the root or a variant folder) cannot be listed: `text`
+        Sidecar,    // the sidecar `text` of the image `file` of `folder`: it is renamed with it
+        Organize,   // what Organize would fix in `folder` (the root or a variant folder): `organize`
     };
     Kind kind = Kind::Text;
     Path folder;
     QString file;
     engine::MapTypeDecision decision;
     engine::FolderWarning warning{};
+    engine::OrganizeFinding organize;
     QString text;
     bool is_root = false; // Unlistable: `folder` is the root
 };
@@ -47,9 +51,11 @@ QString render_explain_line(const ExplainEvent& event);
 std::optional<engine::Event> as_run_event(const ExplainEvent& event);
 
 // For every image of the selected variant folders of the root: its map type
-// and the word that decided it, or why it has none; then, per folder, the
-// warnings (two images taking one new name, a type decided by an earlier
-// word, no base colour or normal map). Findings go to `sink`, lines to
+// and the word that decided it, or why it has none, and the sidecars that go
+// with it; then, per folder, the warnings (two images taking one new name, a
+// type decided by an earlier word, no base colour or normal map) and what
+// Organize would fix (materials directly in the root or several in one
+// folder, maps in nested folders, one map type several times). Findings go to `sink`, lines to
 // `logger`; a failed check of the root shows its box and gives nothing.
 std::optional<ExplainCounts> run_explain(const QString& root_text,
                                          engine::Detection detection,
@@ -64,5 +70,11 @@ std::optional<ExplainCounts> run_explain(const QString& root_text,
 
 // The explanation of one decision, as explain writes it after the name.
 QString describe_decision(const engine::MapTypeDecision& decision);
+
+// What Organize would fix, as explain writes it after its tag.
+QString describe_finding(const engine::OrganizeFinding& finding);
+
+// The stable snake_case name of a finding's kind ("nested_maps").
+const char* finding_name(engine::OrganizeFinding::Kind kind);
 
 } // namespace commands

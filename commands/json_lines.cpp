@@ -448,6 +448,22 @@ QByteArray explain_json(const ExplainEvent& e)
             .add_text("explanation", describe_decision(e.decision))
             .add_text("line", render_explain_line(e))
             .text();
+    case ExplainEvent::Kind::Sidecar:
+        return begin("explain_sidecar")
+            .add_text("folder", e.folder.text())
+            .add_text("file", e.file)
+            .add_text("sidecar", e.text)
+            .add_text("line", render_explain_line(e))
+            .text();
+    case ExplainEvent::Kind::Organize:
+        return begin("explain_warning")
+            .add_text("folder", e.folder.text())
+            .add_ascii("warning", finding_name(e.organize.kind))
+            .add_null("file")
+            .add_text_or_null("map_type", e.organize.map_type)
+            .add_text("text", describe_finding(e.organize))
+            .add_text("line", render_explain_line(e))
+            .text();
     case ExplainEvent::Kind::Text:
     case ExplainEvent::Kind::Unlistable:
     case ExplainEvent::Kind::Warning:

@@ -50,8 +50,9 @@ struct Image
     const NamedEntry* entry = nullptr;
     QString stem;
     bool typed = false;
-    QString set; // the set's name as written; empty: named after nothing but its map word
-    QString key; // set_key(set)
+    QString type; // its map type, when it has one
+    QString set;  // the set's name as written; empty: named after nothing but its map word
+    QString key;  // set_key(set)
     bool moves = false;
     QString destination_name;
 };
@@ -71,7 +72,7 @@ public:
         : m_p(p)
     {}
 
-    Plan plan(OrganizeCounts* counts)
+    Plan plan(OrganizeCounts* counts, std::vector<OrganizeFinding>* findings)
     {
         auto root = std::make_shared<const OpenFolder>(m_p.root);
         if (root->error()) {
@@ -97,6 +98,8 @@ public:
         plan_removals();
         if (counts)
             *counts = m_counts;
+        if (findings)
+            *findings = std::move(m_findings);
         return std::move(m_plan);
     }
 
@@ -124,12 +127,20 @@ private:
         }
         for (const int i : image_indices)
             stems.push_back(m_images[std::size_t(i)].stem);
+        // Which images are maps is the detection's to say; where a set's
+        // name ends is read word by word whatever the detection (a keyword
+        // found anywhere in a name says nothing of where the name ends).
         const MapTypeDetector detector(m_p.detection, stems);
+        std::optional<MapTypeDetector> words;
+        if (m_p.detection != Detection::Extended)
+            words.emplace(Detection::Extended, stems);
         for (const int i : image_indices) {
             Image& image = m_images[std::size_t(i)];
             const MapTypeDecision decision = detector.explain(image.stem);
             image.typed = decision.type.has_value();
-            image.set = image.typed ? set_name(image.stem, decision) : trim_set_name(image.stem);
+            image.type = decision.type.value_or(QString());
+            const MapTypeDecision named = words ? words->explain(image.stem) : decision;
+            image.set = image.typed && named.type ? set_name(image.stem, named) : trim_set_name(image.stem);
             image.key = set_key(image.set);
         }
 
@@ -312,6 +323,41 @@ private:
         for (std::size_t s = 0; s < sets.size(); ++s) {
             if (int(s) != own)
                 plan_new_folder(top, sets[s]);
+        }
+        find(top, sets);
+    }
+
+    // What a scope's sets tell explain: several materials in one folder, maps
+    // in nested folders, one map type several times in a set.
+    void find(int top, const std::vector<Set>& sets)
+    {
+        const Path& folder = m_folders[std::size_t(top)].path;
+        if (top == 0 || sets.size() > 1) {
+            OrganizeFinding finding;
+            finding.kind = top == 0 ? OrganizeFinding::Kind::MapsInRoot : OrganizeFinding::Kind::FlatFolder;
+            finding.folder = folder;
+            for (const Set& set : sets)
+                finding.sets << set.name;
+            m_findings.push_back(std::move(finding));
+        }
+        qint64 nested = 0;
+        for (const Set& set : sets) {
+            for (const int i : set.images)
+                nested += m_images[std::size_t(i)].folder != top && m_images[std::size_t(i)].typed ? 1 : 0;
+        }
+        if (nested > 0)
+            m_findings.push_back({OrganizeFinding::Kind::NestedMaps, folder, {}, nested, {}});
+        for (const Set& set : sets) {
+            std::map<QString, qint64> types;
+            for (const int i : set.images) {
+                if (m_images[std::size_t(i)].typed)
+                    ++types[m_images[std::size_t(i)].type];
+            }
+            for (const auto& [type, count] : types) {
+                if (count > 1)
+                    m_findings.push_back(
+                        {OrganizeFinding::Kind::DuplicateType, folder, {set.name}, count, type});
+            }
         }
     }
 
@@ -533,6 +579,7 @@ private:
     const OrganizeParameters& m_p;
     Plan m_plan;
     OrganizeCounts m_counts;
+    std::vector<OrganizeFinding> m_findings;
     std::vector<Folder> m_folders;
     std::vector<Image> m_images;
     QSet<QString> m_root_names;        // comparison forms of the root's names, and of the folders planned
@@ -541,9 +588,11 @@ private:
 
 } // namespace
 
-Plan plan_organize(const OrganizeParameters& parameters, OrganizeCounts* counts)
+Plan plan_organize(const OrganizeParameters& parameters,
+                   OrganizeCounts* counts,
+                   std::vector<OrganizeFinding>* findings)
 {
-    return Planner(parameters).plan(counts);
+    return Planner(parameters).plan(counts, findings);
 }
 
 } // namespace engine

@@ -21,7 +21,10 @@
 #include "engine/path.h"
 #include "engine/plan.h"
 
+#include <QStringList>
+
 #include <optional>
+#include <vector>
 
 namespace engine {
 
@@ -45,8 +48,28 @@ struct OrganizeCounts
     qint64 removed = 0;     // folders left empty and removed
 };
 
+// What Organize would fix, as explain tells it.
+struct OrganizeFinding
+{
+    enum class Kind
+    {
+        MapsInRoot,    // material sets lie directly in the root: `sets`
+        FlatFolder,    // a variant folder holds several materials: `sets`
+        NestedMaps,    // `count` maps lie in folders nested in a variant folder
+        DuplicateType, // `count` images of one set are `map_type`
+    };
+    Kind kind = Kind::FlatFolder;
+    Path folder; // the root or the variant folder
+    QStringList sets;
+    qint64 count = 0;
+    QString map_type;
+};
+
 // The plan. Folders that cannot be listed are reported in it (their contents
-// stay as they are); `counts`, when given, receives what it does.
-Plan plan_organize(const OrganizeParameters& parameters, OrganizeCounts* counts = nullptr);
+// stay as they are); `counts`, when given, receives what it does, and
+// `findings` what it would fix, folder by folder in the order of the plan.
+Plan plan_organize(const OrganizeParameters& parameters,
+                   OrganizeCounts* counts = nullptr,
+                   std::vector<OrganizeFinding>* findings = nullptr);
 
 } // namespace engine
