@@ -434,14 +434,16 @@ void MapTypeDetector::Folder::hold_back_series()
             alone[i] = one_type;
         begin = end;
     }
-    QHash<std::pair<QString, QString>, qsizetype> series_size;
+    // The names in each series, one for the same picture in several formats.
+    QHash<std::pair<QString, QString>, QSet<QString>> series_names;
     for (std::size_t i = 0; i < members.size(); ++i) {
         if (alone[i])
-            ++series_size[{members[i].series, members[i].type}];
+            series_names[{members[i].series, members[i].type}].insert(
+                images[members[i].image].stem.toString().toCaseFolded());
     }
     QHash<QString, qsizetype> held_types; // type -> images held back
-    for (auto it = series_size.cbegin(); it != series_size.cend(); ++it) {
-        if (it.value() >= 3)
+    for (auto it = series_names.cbegin(); it != series_names.cend(); ++it) {
+        if (it.value().size() >= 3)
             held_types[it.key().second] = 0;
     }
     if (held_types.isEmpty())

@@ -313,6 +313,9 @@ inline constexpr Word WORDS[] = {
     {"chart", Kind::NotMap, 0, 0},
     {"calibration", Kind::NotMap, 0, 0},
     {"logo", Kind::NotMap, 0, 0},
+    {"button", Kind::NotMap, 0, 0},
+    {"cursor", Kind::NotMap, 0, 0},
+    {"noise", Kind::NotMap, 0, 0},
     // Words that never name anything.
     {"jpg", Kind::Ignore, 0, 0},
     {"jpeg", Kind::Ignore, 0, 0},
