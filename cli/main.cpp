@@ -15,6 +15,7 @@
 #include "commands/commands.h"
 #include "commands/explain.h"
 #include "commands/json_lines.h"
+#include "commands/map_rules_file.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ const char USAGE[] =
     "  tessoran-cli preview ROOT [NAMING OPTIONS] [--select NAME]... [--json]\n"
     "  tessoran-cli apply   ROOT [NAMING OPTIONS] [--select NAME]... [--yes] [--json]\n"
     "  tessoran-cli cleanup ROOT [--select NAME]... [--yes] [--json]\n"
-    "  tessoran-cli explain ROOT [--detection standard|extended] [--select NAME]... [--json]\n"
+    "  tessoran-cli explain ROOT [--detection standard|extended] [--rules FILE] [--select NAME]... [--json]\n"
     "  tessoran-cli undo    ROOT [--yes] [--json]\n"
     "  tessoran-cli history [ROOT] [--json]\n"
     "\n"
@@ -49,6 +50,8 @@ const char USAGE[] =
     "  --no-files                do not rename the image files\n"
     "  --detection standard|extended\n"
     "                            how map types are read (preview, apply, explain); default standard\n"
+    "  --rules FILE              a studio's own map words for extended detection (preview, apply,\n"
+    "                            explain); default ~/.pellucar_tessoran/map_rules.json when it exists\n"
     "\n"
     "Other options:\n"
     "  --select NAME             process only the subfolder ROOT/NAME (repeatable)\n"
@@ -79,6 +82,7 @@ struct Options
     bool select_given = false;
     bool yes = false;
     bool json = false;
+    std::optional<QString> rules_file;
 };
 
 struct UsageError
@@ -111,6 +115,7 @@ struct OptionTable
     QCommandLineOption no_folders{QStringLiteral("no-folders")};
     QCommandLineOption no_files{QStringLiteral("no-files")};
     QCommandLineOption detection{QStringLiteral("detection"), QString(), QStringLiteral("MODE")};
+    QCommandLineOption rules{QStringLiteral("rules"), QString(), QStringLiteral("FILE")};
 
     QList<const QCommandLineOption*> naming() const
     {
@@ -122,7 +127,7 @@ struct OptionTable
     bool takes_value(QStringView name) const
     {
         QList<const QCommandLineOption*> options = naming();
-        options << &select << &detection;
+        options << &select << &detection << &rules;
         for (const QCommandLineOption* option : options) {
             if (!option->valueName().isEmpty() && option->names().contains(name))
                 return true;
@@ -132,7 +137,7 @@ struct OptionTable
 
     void add_to(QCommandLineParser& parser) const
     {
-        for (const QCommandLineOption* option : {&help, &version, &select, &yes, &json, &detection})
+        for (const QCommandLineOption* option : {&help, &version, &select, &yes, &json, &detection, &rules})
             parser.addOption(*option);
         for (const QCommandLineOption* option : naming())
             parser.addOption(*option);
@@ -204,7 +209,7 @@ Options parse_arguments(const OptionTable& table, QCommandLineParser& parser)
         not_taken = table.naming();
     if (options.command != Command::Preview && options.command != Command::Apply &&
         options.command != Command::Explain)
-        not_taken << &table.detection;
+        not_taken << &table.detection << &table.rules;
     if (options.command == Command::Explain)
         not_taken << &table.yes;
     if (options.command == Command::Undo || options.command == Command::History)
@@ -245,6 +250,11 @@ Options parse_arguments(const OptionTable& table, QCommandLineParser& parser)
     options.selected = parser.values(table.select);
     options.select_given = parser.isSet(table.select);
     options.json = parser.isSet(table.json);
+    if (parser.isSet(table.rules)) {
+        if (!options.form.extended_detection)
+            throw UsageError{QStringLiteral("'--rules' gives words to extended detection: add '--detection extended'.")};
+        options.rules_file = parser.value(table.rules);
+    }
     if (parser.isSet(table.yes)) {
         if (options.command == Command::Preview || options.command == Command::History)
             throw UsageError{
@@ -386,7 +396,17 @@ int main(int argc, char* argv[])
     TerminalPrompter prompter(options.yes);
     bool ran = false;
     QList<std::pair<const char*, qint64>> summary_counts;
-    switch (options.command) {
+    // Extended detection reads with the studio's words, when it has any; a
+    // broken rules file stops the command like a failed check.
+    const bool reads_maps = options.command == Command::Preview || options.command == Command::Apply ||
+                            options.command == Command::Explain;
+    if (reads_maps && options.form.extended_detection) {
+        if (const auto vocabulary = commands::vocabulary_for_run(options.rules_file, prompter))
+            engine::set_active_map_vocabulary(*vocabulary);
+        else if (options.command == Command::Explain)
+            summary_counts = {{"folders", 0}, {"images", 0}, {"typed", 0}, {"untyped", 0}, {"warnings", 0}};
+    }
+    if (!prompter.box_shown()) switch (options.command) {
     case Command::Preview:
         ran = commands::run_renamer(options.form, false, prompter, selection, sink);
         break;

@@ -62,31 +62,25 @@ bool word_boundary_at(QStringView stem, qsizetype at)
            (is_upper(before) && is_upper(here) && at + 1 < stem.size() && is_lower(stem.utf16()[at + 1]));
 }
 
-// Where the part a stem shares with a sibling, `shared` units long, ends as
-// words: at a word boundary, or inside a word written together where the rest
-// of that word is known map words (woodfloor|diffuse); 0 when nowhere.
-qsizetype shared_end_of(QStringView stem, qsizetype shared, const MapVocabulary& vocabulary)
+// Whether the part of a stem before `at` may be the name of its set as words:
+// `at` begins a word, or begins known map words written together up to the
+// end of a word (woodfloor|diffuse).
+bool set_name_may_end_at(QStringView stem, qsizetype at, const MapVocabulary& vocabulary)
 {
-    if (shared <= 0 || shared >= stem.size())
-        return 0;
-    if (word_boundary_at(stem, shared))
-        return shared;
-    qsizetype start = shared;
-    while (start > 0 && !word_boundary_at(stem, start))
-        --start;
-    qsizetype end = shared;
+    if (word_boundary_at(stem, at))
+        return true;
+    const char16_t* data = stem.utf16();
+    if (!is_word_char(data[at - 1]) || is_digit(data[at]) || is_digit(data[at - 1]))
+        return false;
+    qsizetype end = at;
     while (end < stem.size() && !word_boundary_at(stem, end))
         ++end;
-    if (end - start <= MAX_WORD) {
-        char text[MAX_WORD];
-        for (qsizetype i = start; i < end; ++i)
-            text[i - start] = lower_ascii(stem.utf16()[i]);
-        for (qsizetype cut = shared; cut > start; --cut) {
-            if (is_known_words(std::string_view(text + (cut - start), std::size_t(end - cut)), vocabulary))
-                return cut;
-        }
-    }
-    return start;
+    if (end - at < 2 || end - at > MAX_WORD || !vocabulary.join_start(lower_ascii(data[at]), lower_ascii(data[at + 1])))
+        return false;
+    char text[MAX_WORD];
+    for (qsizetype i = at; i < end; ++i)
+        text[i - at] = lower_ascii(data[i]);
+    return is_known_words(std::string_view(text, std::size_t(end - at)), vocabulary);
 }
 
 bool is_colour_type(const Reading& reading)
@@ -185,20 +179,32 @@ void MapTypeDetector::Folder::read_shared_parts()
         if (n < a.size())
             shared[i + 1] = std::max(shared[i + 1], n);
     }
+    // The longest shared part first: a shorter one is shared as well, and is
+    // tried when the longer one swallows the map word (woodfloordiffuse1
+    // beside woodfloordiffuse2 and woodfloornormal1).
+    constexpr int MAX_TRIES = 8;
     for (std::size_t i = 0; i < order.size(); ++i) {
         Image& image = images[order[i]];
         const Reading& r = image.reading;
         if (r.has_type() || r.letter ||
             (r.reason != NoTypeReason::NoMapWord && r.reason != NoTypeReason::OtherMap))
             continue;
-        qsizetype end = shared_end_of(image.stem, shared[i], *vocabulary);
+        if (shared[i] >= image.stem.size())
+            continue; // the name of a set: see resolve_bare_names
+        qsizetype end = shared[i];
         if (r.map_start >= 0)
             end = std::min(end, r.map_start);
-        if (end <= 0)
-            continue;
-        Reading again = read_stem(image.stem, *vocabulary, end);
-        if (again.has_type() || again.letter)
-            image.reading = again;
+        int tries = 0;
+        for (; end > 0 && tries < MAX_TRIES; --end) {
+            if (!set_name_may_end_at(image.stem, end, *vocabulary))
+                continue;
+            ++tries;
+            Reading again = read_stem(image.stem, *vocabulary, end);
+            if (again.has_type() || again.letter) {
+                image.reading = again;
+                break;
+            }
+        }
     }
 }
 
