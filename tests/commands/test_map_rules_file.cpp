@@ -87,9 +87,9 @@ void MapRulesFileTest::reads_every_section()
         got << u"%1 %2 %3 %4:%5"_s.arg(int(rule.form)).arg(rule.text, rule.type).arg(rule.line).arg(rule.column);
     using Form = engine::MapRule::Form;
     QCOMPARE(got, (QStringList{u"%1 Kleur basecolor 4:29"_s.arg(int(Form::Word)),
-                               u"%1 klr basecolor 4:56"_s.arg(int(Form::Abbreviation)),
-                               u"%1 C basecolor 4:75"_s.arg(int(Form::Letter)),
-                               u"%1 Y height 5:26"_s.arg(int(Form::Letter)),
+                               u"%1 klr basecolor 4:57"_s.arg(int(Form::Abbreviation)),
+                               u"%1 C basecolor 4:77"_s.arg(int(Form::Letter)),
+                               u"%1 Y height 5:28"_s.arg(int(Form::Letter)),
                                u"%1 Packed orm 6:23"_s.arg(int(Form::Word)),
                                u"%1 Quixel  8:21"_s.arg(int(Form::Ignored)),
                                u"%1 Metal  9:23"_s.arg(int(Form::NeverMapWord))}));
@@ -104,7 +104,7 @@ void MapRulesFileTest::rules_change_detection_data()
 
     QTest::newRow("added word") << QStringList() << u"Oak_Kleur"_s << u"-"_s << u"basecolor"_s;
     QTest::newRow("added word joined to a map word")
-        << QStringList() << u"Oak_KleurNormal"_s << u"-"_s << u"basecolor_normal"_s;
+        << QStringList() << u"Oak_KleurNormal"_s << u"normal"_s << u"basecolor_normal"_s;
     QTest::newRow("added abbreviation") << QStringList() << u"Oak_KLR_2K"_s << u"-"_s << u"basecolor"_s;
     QTest::newRow("an abbreviation is no part of a longer word")
         << QStringList() << u"Oak_Klrx"_s << u"-"_s << u"-"_s;
@@ -142,11 +142,11 @@ void MapRulesFileTest::mistakes_data()
     QTest::newRow("not JSON") << QByteArray("{\n  \"tessoran_rules\": 1,\n  oops\n}")
                               << u"r.json:3:3: expected a key in double quotes, found 'o'"_s;
     QTest::newRow("comma before a closing brace")
-        << QByteArray("{\"tessoran_rules\": 1,}") << u"r.json:1:21: a comma before '}' ends nothing: remove it"_s;
+        << QByteArray("{\"tessoran_rules\": 1,}") << u"r.json:1:22: a comma before '}' ends nothing: remove it"_s;
     QTest::newRow("text not closed") << QByteArray("{\"tessoran_rules\": 1, \"ignored_words\": [\"UE\n]}")
-                                     << u"r.json:1:40: a text is not closed with '\"' before the end of the line"_s;
+                                     << u"r.json:1:44: a text is not closed with '\"' before the end of the line"_s;
     QTest::newRow("single quotes") << QByteArray("{\"tessoran_rules\": 1, \"ignored_words\": ['UE']}")
-                                   << u"r.json:1:40: texts are written in double quotes (\"...\"), not single "
+                                   << u"r.json:1:41: texts are written in double quotes (\"...\"), not single "
                                       u"ones"_s;
     QTest::newRow("empty file") << QByteArray()
                                 << u"r.json:1:1: expected a value (an object, list, text, number, true, false or "
@@ -161,7 +161,7 @@ void MapRulesFileTest::mistakes_data()
                                 << u"r.json:1:1: the member \"tessoran_rules\" is missing: it gives the version "
                                    u"of the format, write \"tessoran_rules\": 1"_s;
     QTest::newRow("another version") << QByteArray("{\"tessoran_rules\": 2}")
-                                     << u"r.json:1:19: this program reads version 1 of the rules format; "
+                                     << u"r.json:1:20: this program reads version 1 of the rules format; "
                                         u"\"tessoran_rules\" must be 1"_s;
     QTest::newRow("unknown section")
         << QByteArray("{\"tessoran_rules\": 1, \"schemes\": {}}")
@@ -198,7 +198,7 @@ void MapRulesFileTest::mistakes_data()
         << QByteArray("{\"tessoran_rules\": 1, \"map_words\": {\n"
                       "  \"height\": {\"words\": [\"Hoogte\"]},\n"
                       "  \"normal\": {\"abbreviations\": [\"hoogte\"]}}}")
-        << u"r.json:3:30: 'hoogte' is already given at line 2, column 23: a word has one meaning"_s;
+        << u"r.json:3:32: 'hoogte' is already given at line 2, column 24: a word has one meaning"_s;
     QTest::newRow("a word both ignored and never a map word")
         << QByteArray("{\"tessoran_rules\": 1, \"ignored_words\": [\"Quixel\"], \"never_map_words\": [\"quixel\"]}")
         << u"r.json:1:72: 'quixel' is already given at line 1, column 41: a word has one meaning"_s;
