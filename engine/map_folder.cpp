@@ -225,10 +225,15 @@ void MapTypeDetector::Folder::resolve_letters()
     if (lettered == 0)
         return;
     // The stems of the folder, letter case folded, for sets whose name is an
-    // image of its own (ball.jpg beside ball_n.jpg).
+    // image of its own (ball.jpg beside ball_n.jpg); made when first asked.
     QSet<QString> folded_stems;
-    for (const Image& image : images)
-        folded_stems.insert(image.stem.toString().toCaseFolded());
+    auto is_a_stem = [&](QStringView key) {
+        if (folded_stems.isEmpty()) {
+            for (const Image& image : images)
+                folded_stems.insert(image.stem.toString().toCaseFolded());
+        }
+        return folded_stems.contains(key.toString().toCaseFolded());
+    };
     const std::uint32_t colour_letters = (1u << ('a' - 'a')) | (1u << ('b' - 'a')) | (1u << ('d' - 'a'));
     const bool folder_uses_letters =
         lettered >= 2 && (seen & (seen - 1)) != 0 && (seen & ~colour_letters) != 0;
@@ -271,8 +276,9 @@ void MapTypeDetector::Folder::resolve_letters()
         // normal map (grass.jpg, grass_n.jpg); other letters need more than
         // one image to tell them from copies (snowflake1_t: transparent).
         const QStringView key = key_of(images[order[begin]].stem, images[order[begin]].reading);
-        facts.bare_twin = !key.isEmpty() && folded_stems.contains(key.toString().toCaseFolded());
-        if (!folder_uses_letters && !facts.short_codes && !(facts.bare_twin && facts.letters == (1u << ('n' - 'a')))) {
+        if (!folder_uses_letters && !facts.short_codes && facts.letters == (1u << ('n' - 'a')))
+            facts.bare_twin = !key.isEmpty() && is_a_stem(key);
+        if (!folder_uses_letters && !facts.short_codes && !facts.bare_twin) {
             begin = end;
             continue; // each keeps LoneLetter
         }
@@ -373,7 +379,10 @@ void MapTypeDetector::Folder::resolve_bare_names()
             if (sibling.stem.size() == bare.size() || !word_boundary_at(sibling.stem, bare.size()) ||
                 is_digit(sibling.stem.at(bare.size()).unicode()))
                 continue;
-            if (!sibling.reading.has_type() || sibling.reading.word_start < bare.size())
+            // The sibling's set is named exactly like the bare image (not
+            // WoodFloor_Normal beside Wood).
+            if (!sibling.reading.has_type() || sibling.reading.word_start < bare.size() ||
+                compare_folded(set_name(sibling), bare) != 0)
                 continue;
             typed_sibling = true;
             colour_sibling = colour_sibling || is_colour_type(sibling.reading) ||
@@ -414,6 +423,16 @@ void MapTypeDetector::Folder::hold_back_series()
         QString type;
         std::size_t image;
     };
+    // Most folders hold one image of each type: nothing to look at then.
+    std::array<int, T_NONE + 1> per_type{};
+    bool three = false;
+    for (const Image& image : images) {
+        const Reading& r = image.reading;
+        if (r.has_type() && r.basis != DecisionBasis::BareName)
+            three = ++per_type[r.type] >= 3 || three; // every packed map by its words counts as T_NONE
+    }
+    if (!three)
+        return;
     std::vector<Member> members;
     for (std::size_t i = 0; i < images.size(); ++i) {
         const Reading& r = images[i].reading;

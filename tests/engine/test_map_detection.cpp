@@ -231,6 +231,8 @@ void MapDetectionTest::extended_in_folder_data()
         << QStringList{u"Oak"_s, u"Oak_Normal"_s, u"Oak_Roughness"_s} << u"Oak"_s << u"basecolor"_s;
     QTest::newRow("bare name with a colour sibling is no map")
         << QStringList{u"Oak"_s, u"Oak_Color"_s, u"Oak_Normal"_s} << u"Oak"_s << QString();
+    QTest::newRow("bare name of another set's first word")
+        << QStringList{u"Wood"_s, u"WoodFloor_Normal"_s, u"WoodFloor_Roughness"_s} << u"Wood"_s << QString();
     QTest::newRow("bare name before a case change")
         << QStringList{u"Earth"_s, u"EarthNormal"_s, u"EarthSpec"_s} << u"Earth"_s << u"basecolor"_s;
     QTest::newRow("N beside the set's bare name")
