@@ -87,7 +87,7 @@ double seconds_since(std::chrono::steady_clock::time_point start)
 // names written together that only their set tells apart.
 QList<QString> one_folder(int images, bool glued)
 {
-    static const std::array<const char*, 6> GLUED_MAPS = {"diffuse", "normal", "roughness",
+    static const std::array<const char*, 6> GLUED_MAPS = {"diffuse",  "normal", "roughness",
                                                           "metallic", "height", "ao"};
     Random random{7};
     QList<QString> folder;
@@ -125,9 +125,10 @@ int bench_one_folder(const std::vector<int>& sizes)
             const double per_image = times[times.size() / 2] * 1e9 / size;
             if (first == 0)
                 first = per_image;
-            std::printf("%-7s one folder of %7d images: %9.2f ms  %6.0f ns/image  (%.2fx the first)  %zu typed\n",
-                        glued ? "glued" : "sets", size, times[times.size() / 2] * 1e3, per_image, per_image / first,
-                        typed);
+            std::printf(
+                "%-7s one folder of %7d images: %9.2f ms  %6.0f ns/image  (%.2fx the first)  %zu typed\n",
+                glued ? "glued" : "sets", size, times[times.size() / 2] * 1e3, per_image, per_image / first,
+                typed);
         }
     }
     return 0;

@@ -252,7 +252,8 @@ Options parse_arguments(const OptionTable& table, QCommandLineParser& parser)
     options.json = parser.isSet(table.json);
     if (parser.isSet(table.rules)) {
         if (!options.form.extended_detection)
-            throw UsageError{QStringLiteral("'--rules' gives words to extended detection: add '--detection extended'.")};
+            throw UsageError{
+                QStringLiteral("'--rules' gives words to extended detection: add '--detection extended'.")};
         options.rules_file = parser.value(table.rules);
     }
     if (parser.isSet(table.yes)) {
@@ -401,12 +402,25 @@ int main(int argc, char* argv[])
     const bool reads_maps = options.command == Command::Preview || options.command == Command::Apply ||
                             options.command == Command::Explain;
     if (reads_maps && options.form.extended_detection) {
-        if (const auto vocabulary = commands::vocabulary_for_run(options.rules_file, prompter))
-            engine::set_active_map_vocabulary(*vocabulary);
-        else if (options.command == Command::Explain)
-            summary_counts = {{"folders", 0}, {"images", 0}, {"typed", 0}, {"untyped", 0}, {"warnings", 0}};
+        const auto vocabulary = commands::vocabulary_for_run(options.rules_file, prompter);
+        if (!vocabulary) {
+            if (options.json) {
+                summary_counts = options.command == Command::Explain
+                                     ? QList<std::pair<const char*, qint64>>{{"folders", 0},
+                                                                             {"images", 0},
+                                                                             {"typed", 0},
+                                                                             {"untyped", 0},
+                                                                             {"warnings", 0}}
+                                     : counts.members();
+                write_bytes(commands::summary_json(parser.positionalArguments().first(), EXIT_REFUSED,
+                                                   summary_counts));
+            }
+            std::fflush(stdout);
+            return EXIT_REFUSED;
+        }
+        engine::set_active_map_vocabulary(*vocabulary);
     }
-    if (!prompter.box_shown()) switch (options.command) {
+    switch (options.command) {
     case Command::Preview:
         ran = commands::run_renamer(options.form, false, prompter, selection, sink);
         break;

@@ -23,8 +23,9 @@ QString why_no_type(const engine::MapTypeDecision& d)
     case NoTypeReason::LoneLetter:
         return QStringLiteral("a single letter no other image of the folder uses: ") + quoted(d.word);
     case NoTypeReason::SetPreview:
-        return QStringLiteral("the set's preview: its other images carry its name with map words, one of them a "
-                              "colour map");
+        return QStringLiteral(
+            "the set's preview: its other images carry its name with map words, one of them a "
+            "colour map");
     case NoTypeReason::Series:
         return QStringLiteral("one of %1 images named as a numbered series that would all be %2 by %3: "
                               "patterns, not a material set, so none is renamed")
@@ -64,8 +65,8 @@ QString what_decided(const engine::MapTypeDecision& d)
 QString describe_decision(const engine::MapTypeDecision& d)
 {
     // A studio's rule names its file; the built-in words go unnamed.
-    const QString rule = d.rule_source.isEmpty() ? QString()
-                                                 : QStringLiteral(", by the rules in ") + quoted(d.rule_source);
+    const QString rule =
+        d.rule_source.isEmpty() ? QString() : QStringLiteral(", by the rules in ") + quoted(d.rule_source);
     if (!d.type)
         return QStringLiteral("no type (") + why_no_type(d) + rule + u')';
     QString text = *d.type + QStringLiteral(" (") + what_decided(d) + rule;

@@ -56,8 +56,9 @@ public:
             else
                 throw Mistake{section.key_place,
                               QStringLiteral("unknown section %1; the sections are %2, %3, %4 and %5")
-                                  .arg(quoted_key(section.key), quoted_key(VERSION_KEY), quoted_key(MAP_WORDS),
-                                       quoted_key(IGNORED_WORDS), quoted_key(NEVER_MAP_WORDS))};
+                                  .arg(quoted_key(section.key), quoted_key(VERSION_KEY),
+                                       quoted_key(MAP_WORDS), quoted_key(IGNORED_WORDS),
+                                       quoted_key(NEVER_MAP_WORDS))};
         }
         if (!version)
             throw Mistake{top.place, QStringLiteral("the member %1 is missing: it gives the version of the "
@@ -73,19 +74,21 @@ private:
     void read_map_words(const Node& section)
     {
         if (section.kind != Node::Kind::Object)
-            throw Mistake{section.place, QStringLiteral("%1 is an object of map types, such as "
-                                                        "{\"basecolor\": {\"words\": [\"Kleur\"]}}, not %2")
-                                             .arg(quoted_key(MAP_WORDS), state::json::kind_text(section.kind))};
+            throw Mistake{section.place,
+                          QStringLiteral("%1 is an object of map types, such as "
+                                         "{\"basecolor\": {\"words\": [\"Kleur\"]}}, not %2")
+                              .arg(quoted_key(MAP_WORDS), state::json::kind_text(section.kind))};
         for (const Node::Member& type : section.members) {
             if (!engine::vocabulary::type_from_name(type.key))
-                throw Mistake{type.key_place,
-                              QStringLiteral("%1 is not a map type; the types are %2")
-                                  .arg(quoted_key(type.key), engine::map_rule_types().join(QStringLiteral(", ")))};
+                throw Mistake{type.key_place, QStringLiteral("%1 is not a map type; the types are %2")
+                                                  .arg(quoted_key(type.key),
+                                                       engine::map_rule_types().join(QStringLiteral(", ")))};
             if (type.value.kind != Node::Kind::Object)
-                throw Mistake{type.value.place,
-                              QStringLiteral("the words of %1 are an object with \"words\", \"abbreviations\" "
-                                             "and \"letters\", each a list, not %2")
-                                  .arg(quoted_key(type.key), state::json::kind_text(type.value.kind))};
+                throw Mistake{
+                    type.value.place,
+                    QStringLiteral("the words of %1 are an object with \"words\", \"abbreviations\" "
+                                   "and \"letters\", each a list, not %2")
+                        .arg(quoted_key(type.key), state::json::kind_text(type.value.kind))};
             for (const Node::Member& list : type.value.members) {
                 engine::MapRule::Form form = engine::MapRule::Form::Word;
                 if (list.key == u"words")
@@ -95,9 +98,10 @@ private:
                 else if (list.key == u"letters")
                     form = engine::MapRule::Form::Letter;
                 else
-                    throw Mistake{list.key_place, QStringLiteral("unknown list %1 under %2; the lists are "
-                                                                 "\"words\", \"abbreviations\" and \"letters\"")
-                                                      .arg(quoted_key(list.key), quoted_key(type.key))};
+                    throw Mistake{list.key_place,
+                                  QStringLiteral("unknown list %1 under %2; the lists are "
+                                                 "\"words\", \"abbreviations\" and \"letters\"")
+                                      .arg(quoted_key(list.key), quoted_key(type.key))};
                 read_words(list.value, type.key + u'.' + list.key, form, type.key);
             }
         }
@@ -110,8 +114,9 @@ private:
                                           .arg(quoted_key(name), state::json::kind_text(list.kind))};
         for (const Node& item : list.items) {
             if (item.kind != Node::Kind::String)
-                throw Mistake{item.place, QStringLiteral("the entries of %1 are texts in double quotes, not %2")
-                                              .arg(quoted_key(name), state::json::kind_text(item.kind))};
+                throw Mistake{item.place,
+                              QStringLiteral("the entries of %1 are texts in double quotes, not %2")
+                                  .arg(quoted_key(name), state::json::kind_text(item.kind))};
             engine::MapRule rule;
             rule.form = form;
             rule.text = item.text;
@@ -125,11 +130,12 @@ private:
             const QString key = (form == engine::MapRule::Form::Letter ? u'1' : u'0') + item.text.toLower();
             const auto seen = m_seen.constFind(key);
             if (seen != m_seen.constEnd())
-                throw Mistake{item.place, QStringLiteral("'%1' is already given at line %2, column %3: a word "
-                                                         "has one meaning")
-                                              .arg(item.text)
-                                              .arg(seen->line)
-                                              .arg(seen->column)};
+                throw Mistake{item.place,
+                              QStringLiteral("'%1' is already given at line %2, column %3: a word "
+                                             "has one meaning")
+                                  .arg(item.text)
+                                  .arg(seen->line)
+                                  .arg(seen->column)};
             m_seen.insert(key, item.place);
             m_rules.rules << rule;
         }
@@ -145,7 +151,8 @@ QString RulesError::text() const
 {
     if (line <= 0)
         return file + QStringLiteral(": ") + message;
-    return file + u':' + QString::number(line) + u':' + QString::number(column) + QStringLiteral(": ") + message;
+    return file + u':' + QString::number(line) + u':' + QString::number(column) + QStringLiteral(": ") +
+           message;
 }
 
 std::variant<engine::MapRules, RulesError> parse_map_rules(const QByteArray& bytes, const QString& path)

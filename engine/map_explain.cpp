@@ -2,6 +2,7 @@
 // beat, and the warnings explain gives per folder.
 
 #include "engine/map_explain.h"
+
 #include "engine/map_types.h"
 #include "engine/path.h"
 
@@ -86,7 +87,6 @@ MapTypeDecision explain_standard(QStringView stem)
     }
     return decision;
 }
-
 
 namespace {
 

@@ -75,7 +75,8 @@ bool set_name_may_end_at(QStringView stem, qsizetype at, const MapVocabulary& vo
     qsizetype end = at;
     while (end < stem.size() && !word_boundary_at(stem, end))
         ++end;
-    if (end - at < 2 || end - at > MAX_WORD || !vocabulary.join_start(lower_ascii(data[at]), lower_ascii(data[at + 1])))
+    if (end - at < 2 || end - at > MAX_WORD ||
+        !vocabulary.join_start(lower_ascii(data[at]), lower_ascii(data[at + 1])))
         return false;
     char text[MAX_WORD];
     for (qsizetype i = at; i < end; ++i)
@@ -505,15 +506,18 @@ QString MapTypeDetector::Folder::set_name(const Image& image) const
         const QStringView rest = last.mid(digits);
         if (digits > 0 && !rest.isEmpty()) {
             // 1K, 2k, 16x16, 8bit
-            drop = rest.compare(u"k", Qt::CaseInsensitive) == 0 || rest.compare(u"bit", Qt::CaseInsensitive) == 0 ||
-                   (rest.front() == u'x' && std::all_of(rest.begin() + 1, rest.end(),
-                                                         [](QChar c) { return is_digit(c.unicode()); }) &&
-                    rest.size() > 1);
+            drop =
+                rest.compare(u"k", Qt::CaseInsensitive) == 0 ||
+                rest.compare(u"bit", Qt::CaseInsensitive) == 0 ||
+                (rest.front() == u'x' &&
+                 std::all_of(rest.begin() + 1, rest.end(), [](QChar c) { return is_digit(c.unicode()); }) &&
+                 rest.size() > 1);
         } else if (digits == 0 && last.size() <= MAX_WORD) {
             char text[MAX_WORD];
             for (qsizetype i = 0; i < last.size(); ++i)
                 text[i] = lower_ascii(last.at(i).unicode());
-            const MapVocabulary::Entry* entry = vocabulary->find(std::string_view(text, std::size_t(last.size())));
+            const MapVocabulary::Entry* entry =
+                vocabulary->find(std::string_view(text, std::size_t(last.size())));
             drop = entry && entry->word.kind == Kind::Ignore;
         }
         if (!drop)

@@ -76,8 +76,10 @@ Reading read_stem(QStringView stem, const MapVocabulary& vocabulary, qsizetype s
         // but a qualifier written together with the map word after it stays
         // one (Carbon_Fiber_coatRoughness beside Carbon_Fiber_coatOpacity).
         const bool glued_qualifier = (token.flags & QUALIFIES) && i + 1 < tokens.count &&
-                                     tokens[i + 1].segment == token.segment && tokens[i + 1].start >= shared_end;
-        if (token.start < shared_end && token.kind != Kind::Ignore && token.kind != Kind::Hash && !glued_qualifier)
+                                     tokens[i + 1].segment == token.segment &&
+                                     tokens[i + 1].start >= shared_end;
+        if (token.start < shared_end && token.kind != Kind::Ignore && token.kind != Kind::Hash &&
+            !glued_qualifier)
             token.kind = Kind::Unknown;
     }
     for (int i = 0; i + 1 < tokens.count; ++i) {
@@ -86,7 +88,8 @@ Reading read_stem(QStringView stem, const MapVocabulary& vocabulary, qsizetype s
         if (mask.kind == Kind::Other && mask.value == MASK_WORD && map.kind == Kind::Filler &&
             map.segment == mask.segment &&
             stem.mid(map.start, map.length).compare(u"map", Qt::CaseInsensitive) == 0) {
-            mask = {mask.start, mask.length + map.length, mask.segment, Kind::Code, T_MASK, 0, 0, mask.studio};
+            mask = {mask.start, mask.length + map.length, mask.segment, Kind::Code, T_MASK, 0, 0,
+                    mask.studio};
             map.kind = Kind::Ignore;
         }
     }
@@ -123,7 +126,8 @@ Reading read_stem(QStringView stem, const MapVocabulary& vocabulary, qsizetype s
             reading.key_end = key_end_before(stem, tokens, last, shared_end);
             reading.studio = vocabulary.studio_letter(reading.letter) != T_NONE;
             for (int j = last + 1; j < tokens.count; ++j)
-                reading.letter_dx = reading.letter_dx || (tokens[j].kind == Kind::Mark && tokens[j].value == DX);
+                reading.letter_dx =
+                    reading.letter_dx || (tokens[j].kind == Kind::Mark && tokens[j].value == DX);
             return reading;
         }
     }

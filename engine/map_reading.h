@@ -22,13 +22,13 @@ struct Reading
     NoTypeReason reason = NoTypeReason::NoMapWord;
     qsizetype word_start = -1;
     qsizetype word_end = -1;
-    char letter = 0;        // a channel letter at the end: decided with the folder
-    bool letter_dx = false; // a DX mark after it
-    bool studio = false;    // the deciding word or letter is a studio's rule
-    bool qualifier = false; // OtherMap: decided by a word that makes the next map word another kind
+    char letter = 0;          // a channel letter at the end: decided with the folder
+    bool letter_dx = false;   // a DX mark after it
+    bool studio = false;      // the deciding word or letter is a studio's rule
+    bool qualifier = false;   // OtherMap: decided by a word that makes the next map word another kind
     qsizetype map_start = -1; // start of the map words read, before any qualifier; -1 when none
-    qsizetype series = 0;   // above 0: one of this many images of a numbered series of one type
-    qsizetype key_end = 0;  // the stem up to here names the set the map belongs to
+    qsizetype series = 0;     // above 0: one of this many images of a numbered series of one type
+    qsizetype key_end = 0;    // the stem up to here names the set the map belongs to
 
     bool has_type() const { return type != T_NONE || !packed.isEmpty(); }
 };

@@ -91,11 +91,13 @@ QString check_map_rule(const MapRule& rule)
             return QStringLiteral("'%1' is not a map type; the types are %2")
                 .arg(rule.type, map_rule_types().join(QStringLiteral(", ")));
         if (rule.form == MapRule::Form::Letter && *type >= FIRST_PACKED && *type != T_NORMAL_DX)
-            return QStringLiteral("a channel letter names one channel, not the packed map '%1'").arg(rule.type);
+            return QStringLiteral("a channel letter names one channel, not the packed map '%1'")
+                .arg(rule.type);
     }
     if (rule.text.isEmpty())
         return QStringLiteral("an empty word");
-    if (!std::all_of(rule.text.begin(), rule.text.end(), [](QChar c) { return is_ascii_letter(c.unicode()); }))
+    if (!std::all_of(rule.text.begin(), rule.text.end(),
+                     [](QChar c) { return is_ascii_letter(c.unicode()); }))
         return QStringLiteral("'%1' is not a word of the letters A to Z alone (names are read in words of "
                               "letters; digits after a word are a word of their own and never name a map)")
             .arg(rule.text);
@@ -280,14 +282,13 @@ const MapVocabulary::Entry* MapVocabulary::near_miss(std::string_view text) cons
         take(find(variant));
     }
     // A letter dropped: the text is a word less one letter.
-    const auto range = std::equal_range(m_dropped.begin(), m_dropped.end(), text,
-                                        [](const auto& a, const auto& b) {
-                                            if constexpr (std::is_same_v<std::decay_t<decltype(a)>,
-                                                                         std::string_view>)
-                                                return a < std::string_view(b.first);
-                                            else
-                                                return std::string_view(a.first) < b;
-                                        });
+    const auto range =
+        std::equal_range(m_dropped.begin(), m_dropped.end(), text, [](const auto& a, const auto& b) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(a)>, std::string_view>)
+                return a < std::string_view(b.first);
+            else
+                return std::string_view(a.first) < b;
+        });
     for (auto it = range.first; it != range.second; ++it)
         take(it->second);
     return ambiguous ? nullptr : found;

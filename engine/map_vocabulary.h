@@ -59,9 +59,9 @@ enum Channel : std::uint8_t
 };
 
 // Word flags.
-inline constexpr std::uint8_t WEAK = 1;        // often a word of a material's name: decides only at the end
-inline constexpr std::uint8_t QUALIFIES = 2;   // makes the map word right after it another kind of map
-inline constexpr std::uint8_t ENGLISH = 4;     // a code that is also a word: only in all lower or all upper case
+inline constexpr std::uint8_t WEAK = 1;      // often a word of a material's name: decides only at the end
+inline constexpr std::uint8_t QUALIFIES = 2; // makes the map word right after it another kind of map
+inline constexpr std::uint8_t ENGLISH = 4; // a code that is also a word: only in all lower or all upper case
 inline constexpr std::uint8_t NO_COMPOUND = 8; // too short to be found inside a longer word
 inline constexpr std::uint8_t ALL_FLAGS = WEAK | QUALIFIES | ENGLISH | NO_COMPOUND;
 
@@ -108,9 +108,9 @@ std::optional<TypeIndex> type_from_name(QStringView name);
 
 struct ChannelInfo
 {
-    TypeIndex single;         // the type of a map of this channel alone (T_NONE: no type)
+    TypeIndex single;           // the type of a map of this channel alone (T_NONE: no type)
     std::u16string_view packed; // its name inside a packed map's type
-    int group;                // channels of one group are one channel (base + color, albedo)
+    int group;                  // channels of one group are one channel (base + color, albedo)
 };
 
 inline constexpr std::array<ChannelInfo, CHANNEL_COUNT> CHANNELS = {{
@@ -392,10 +392,12 @@ constexpr bool fits(const Word& word)
 
 static_assert(std::all_of(std::begin(WORDS), std::end(WORDS), fits),
               "a word of the vocabulary has a kind, value or flag that does not fit");
-static_assert(std::count_if(std::begin(WORDS), std::end(WORDS),
+static_assert(std::count_if(std::begin(WORDS),
+                            std::end(WORDS),
                             [](const Word& w) { return w.kind == Kind::Other && w.value == MASK_WORD; }) == 1,
               "exactly one word is the mask of a mask map");
-static_assert(std::all_of(CHANNEL_LETTERS.begin(), CHANNEL_LETTERS.end(),
-                          [](char c) { return c >= 'a' && c <= 'z'; }));
+static_assert(std::all_of(CHANNEL_LETTERS.begin(), CHANNEL_LETTERS.end(), [](char c) {
+    return c >= 'a' && c <= 'z';
+}));
 
 } // namespace engine::vocabulary

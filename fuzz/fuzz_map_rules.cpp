@@ -2,12 +2,12 @@
 // the input up to its first zero byte is the rules file, the rest the stems of
 // one folder, one per line.
 
-#include "fuzz/fuzz_check.h"
-
 #include "commands/map_rules_file.h"
 #include "engine/map_detection.h"
 
 #include <variant>
+
+#include "fuzz/fuzz_check.h"
 
 namespace {
 
@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (zero < 0)
         return 0;
     const QByteArray rest = input.mid(zero + 1);
-    const QString text = fuzz_text(reinterpret_cast<const std::uint8_t*>(rest.constData()), std::size_t(rest.size()));
+    const QString text =
+        fuzz_text(reinterpret_cast<const std::uint8_t*>(rest.constData()), std::size_t(rest.size()));
     const QList<QString> stems = text.split(u'\n');
     const engine::MapTypeDetector detector(engine::Detection::Extended, stems, vocabulary);
     for (const QString& stem : stems) {

@@ -135,9 +135,10 @@ private:
         }
         for (;;) {
             if (peek() != u'"')
-                return error(at_end() || peek() != u'}'
-                                 ? QStringLiteral("expected a key in double quotes, found %1").arg(describe_here())
-                                 : QStringLiteral("a comma before '}' ends nothing: remove it"));
+                return error(
+                    at_end() || peek() != u'}'
+                        ? QStringLiteral("expected a key in double quotes, found %1").arg(describe_here())
+                        : QStringLiteral("a comma before '}' ends nothing: remove it"));
             Node::Member member;
             member.key_place = m_place;
             if (!string(member.key))
@@ -145,11 +146,12 @@ private:
             for (const Node::Member& other : node.members) {
                 if (other.key == member.key) {
                     m_place = member.key_place;
-                    return error(QStringLiteral("the key \"%1\" is given twice in this object (first at line %2, "
-                                                "column %3)")
-                                     .arg(member.key)
-                                     .arg(other.key_place.line)
-                                     .arg(other.key_place.column));
+                    return error(
+                        QStringLiteral("the key \"%1\" is given twice in this object (first at line %2, "
+                                       "column %3)")
+                            .arg(member.key)
+                            .arg(other.key_place.line)
+                            .arg(other.key_place.column));
                 }
             }
             skip_ws();
@@ -203,7 +205,8 @@ private:
                 advance();
                 return true;
             }
-            return error(QStringLiteral("expected ',' or ']' after an element, found %1").arg(describe_here()));
+            return error(
+                QStringLiteral("expected ',' or ']' after an element, found %1").arg(describe_here()));
         }
     }
 
@@ -240,8 +243,9 @@ private:
                 return true;
             }
             if (c < 0x20)
-                return error(c == u'\n' ? QStringLiteral("a text is not closed with '\"' before the end of the line")
-                                        : QStringLiteral("a control character inside a text must be escaped"));
+                return error(c == u'\n'
+                                 ? QStringLiteral("a text is not closed with '\"' before the end of the line")
+                                 : QStringLiteral("a control character inside a text must be escaped"));
             if (c != u'\\') {
                 out += QChar(c);
                 advance();
@@ -310,7 +314,8 @@ private:
             if (peek() == u'+' || peek() == u'-')
                 advance();
             if (!(peek() >= u'0' && peek() <= u'9'))
-                return error(QStringLiteral("expected a digit in the exponent, found %1").arg(describe_here()));
+                return error(
+                    QStringLiteral("expected a digit in the exponent, found %1").arg(describe_here()));
             while (peek() >= u'0' && peek() <= u'9')
                 advance();
         }
@@ -370,7 +375,8 @@ std::variant<QString, TreeError> decode_utf8(const QByteArray& bytes)
         }
         const bool overlong = (extra == 2 && code < 0x800) || (extra == 3 && code < 0x10000);
         if (overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
-            return TreeError{place, QStringLiteral("the bytes at this place are not UTF-8: save the file as UTF-8")};
+            return TreeError{place,
+                             QStringLiteral("the bytes at this place are not UTF-8: save the file as UTF-8")};
         text += QString::fromUcs4(&code, 1);
         if (code == U'\n') {
             ++place.line;

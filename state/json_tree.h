@@ -38,9 +38,9 @@ struct Node
         Object,
     };
     Kind kind = Kind::Null;
-    Place place;       // where the value begins
+    Place place; // where the value begins
     bool boolean = false;
-    QString text;      // a string's value, or a number as written
+    QString text;            // a string's value, or a number as written
     std::vector<Node> items; // an array's elements
     struct Member;
     std::vector<Member> members; // an object's members, in the order written

@@ -305,15 +305,18 @@ void CliTest::studio_rules()
     file.close();
     const QStringList extended{u"--detection"_s, u"extended"_s};
 
-    const Result preview = run_cli(QStringList{u"preview"_s, dir.path(), u"--category"_s, u"W"_s, u"--select"_s,
-                                               u"Oak"_s, u"--rules"_s, rules} + extended);
+    const Result preview = run_cli(QStringList{u"preview"_s, dir.path(), u"--category"_s, u"W"_s,
+                                               u"--select"_s, u"Oak"_s, u"--rules"_s, rules} +
+                                   extended);
     QCOMPARE(preview.exit_code, 0);
-    QVERIFY2(preview.out.contains("DRY RUN file: 'Oak_Kleur.jpg' -> 'W_01_basecolor.jpg'\n"), preview.out.constData());
-    const Result explain =
-        run_cli(QStringList{u"explain"_s, dir.path(), u"--select"_s, u"Oak"_s, u"--rules"_s, rules} + extended);
+    QVERIFY2(preview.out.contains("DRY RUN file: 'Oak_Kleur.jpg' -> 'W_01_basecolor.jpg'\n"),
+             preview.out.constData());
+    const Result explain = run_cli(
+        QStringList{u"explain"_s, dir.path(), u"--select"_s, u"Oak"_s, u"--rules"_s, rules} + extended);
     QCOMPARE(explain.exit_code, 0);
-    QVERIFY2(explain.out.contains((u"'Oak_Kleur.jpg' -> basecolor (word 'Kleur', by the rules in '"_s + rules +
-                                   u"')\n"_s).toUtf8()),
+    QVERIFY2(explain.out.contains(
+                 (u"'Oak_Kleur.jpg' -> basecolor (word 'Kleur', by the rules in '"_s + rules + u"')\n"_s)
+                     .toUtf8()),
              explain.out.constData());
     QVERIFY(explain.out.contains("'Oak_Normal.jpg' -> normal (word 'Normal')\n"));
 
@@ -324,17 +327,20 @@ void CliTest::studio_rules()
     const Result broken =
         run_cli(QStringList{u"explain"_s, dir.path(), u"--rules"_s, rules, u"--json"_s} + extended);
     QCOMPARE(broken.exit_code, 2);
-    QCOMPARE(broken.err, (u"Map rules: "_s + rules +
-                          u":2:20: 'UE4' is not a word of the letters A to Z alone (names are read in words of "
-                          u"letters; digits after a word are a word of their own and never name a map)\n"_s)
-                             .toUtf8());
+    QCOMPARE(broken.err,
+             (u"Map rules: "_s + rules +
+              u":2:20: 'UE4' is not a word of the letters A to Z alone (names are read in words of "
+              u"letters; digits after a word are a word of their own and never name a map)\n"_s)
+                 .toUtf8());
     QVERIFY2(broken.out.startsWith("{\"tessoran_json\":1,\"kind\":\"summary\",\"command\":\"explain\","
                                    "\"exit_status\":2,\"counts\":{\"folders\":0,"),
              broken.out.constData());
     const Result missing = run_cli(QStringList{u"apply"_s, dir.path(), u"--category"_s, u"W"_s, u"--yes"_s,
-                                               u"--rules"_s, dir.filePath(u"none.json"_s)} + extended);
+                                               u"--rules"_s, dir.filePath(u"none.json"_s)} +
+                                   extended);
     QCOMPARE(missing.exit_code, 2);
-    QVERIFY2(missing.err.startsWith((u"Map rules: "_s + dir.filePath(u"none.json"_s) + u": cannot be read"_s).toUtf8()),
+    QVERIFY2(missing.err.startsWith(
+                 (u"Map rules: "_s + dir.filePath(u"none.json"_s) + u": cannot be read"_s).toUtf8()),
              missing.err.constData());
     QCOMPARE(missing.out, QByteArray());
     QVERIFY(QFileInfo::exists(dir.filePath(u"Oak/Oak_Kleur.jpg"_s)));

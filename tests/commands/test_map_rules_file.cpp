@@ -1,16 +1,15 @@
 // The rules file of a studio's own map words: what it adds, what it ignores,
 // and every mistake with its line and column.
 
+#include "commands/map_rules_file.h"
+#include "engine/map_detection.h"
+#include "state/state_files.h"
 #include "tests/support/temp_tree.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include "commands/map_rules_file.h"
-#include "engine/map_detection.h"
-#include "state/state_files.h"
 
 using namespace Qt::StringLiterals;
 
@@ -84,7 +83,10 @@ void MapRulesFileTest::reads_every_section()
     QCOMPARE(rules.source, u"studio.json"_s);
     QStringList got;
     for (const engine::MapRule& rule : rules.rules)
-        got << u"%1 %2 %3 %4:%5"_s.arg(int(rule.form)).arg(rule.text, rule.type).arg(rule.line).arg(rule.column);
+        got << u"%1 %2 %3 %4:%5"_s.arg(int(rule.form))
+                   .arg(rule.text, rule.type)
+                   .arg(rule.line)
+                   .arg(rule.column);
     using Form = engine::MapRule::Form;
     QCOMPARE(got, (QStringList{u"%1 Kleur basecolor 4:29"_s.arg(int(Form::Word)),
                                u"%1 klr basecolor 4:57"_s.arg(int(Form::Abbreviation)),
@@ -99,7 +101,7 @@ void MapRulesFileTest::rules_change_detection_data()
 {
     QTest::addColumn<QStringList>("folder");
     QTest::addColumn<QString>("stem");
-    QTest::addColumn<QString>("built_in");   // without the rules
+    QTest::addColumn<QString>("built_in"); // without the rules
     QTest::addColumn<QString>("with_rules");
 
     QTest::newRow("added word") << QStringList() << u"Oak_Kleur"_s << u"-"_s << u"basecolor"_s;
@@ -142,24 +144,30 @@ void MapRulesFileTest::mistakes_data()
     QTest::newRow("not JSON") << QByteArray("{\n  \"tessoran_rules\": 1,\n  oops\n}")
                               << u"r.json:3:3: expected a key in double quotes, found 'o'"_s;
     QTest::newRow("comma before a closing brace")
-        << QByteArray("{\"tessoran_rules\": 1,}") << u"r.json:1:22: a comma before '}' ends nothing: remove it"_s;
-    QTest::newRow("text not closed") << QByteArray("{\"tessoran_rules\": 1, \"ignored_words\": [\"UE\n]}")
-                                     << u"r.json:1:44: a text is not closed with '\"' before the end of the line"_s;
-    QTest::newRow("single quotes") << QByteArray("{\"tessoran_rules\": 1, \"ignored_words\": ['UE']}")
-                                   << u"r.json:1:41: texts are written in double quotes (\"...\"), not single "
-                                      u"ones"_s;
-    QTest::newRow("empty file") << QByteArray()
-                                << u"r.json:1:1: expected a value (an object, list, text, number, true, false or "
-                                   u"null), found end of the file"_s;
+        << QByteArray("{\"tessoran_rules\": 1,}")
+        << u"r.json:1:22: a comma before '}' ends nothing: remove it"_s;
+    QTest::newRow("text not closed")
+        << QByteArray("{\"tessoran_rules\": 1, \"ignored_words\": [\"UE\n]}")
+        << u"r.json:1:44: a text is not closed with '\"' before the end of the line"_s;
+    QTest::newRow("single quotes")
+        << QByteArray("{\"tessoran_rules\": 1, \"ignored_words\": ['UE']}")
+        << u"r.json:1:41: texts are written in double quotes (\"...\"), not single "
+           u"ones"_s;
+    QTest::newRow("empty file")
+        << QByteArray()
+        << u"r.json:1:1: expected a value (an object, list, text, number, true, false or "
+           u"null), found end of the file"_s;
     QTest::newRow("something after the object")
-        << QByteArray("{\"tessoran_rules\": 1} x") << u"r.json:1:23: unexpected 'x' after the end of the document"_s;
+        << QByteArray("{\"tessoran_rules\": 1} x")
+        << u"r.json:1:23: unexpected 'x' after the end of the document"_s;
     QTest::newRow("not UTF-8") << QByteArray("{\"tessoran_rules\": 1,\n \"ignored_words\": [\"H\xf6he\"]}")
                                << u"r.json:2:22: the byte 0xf6 is not UTF-8: save the file as UTF-8"_s;
-    QTest::newRow("a list at the top") << QByteArray("[1]")
-                                       << u"r.json:1:1: a rules file is a JSON object {...}, not a list"_s;
-    QTest::newRow("no version") << QByteArray("{\n\"ignored_words\": []}")
-                                << u"r.json:1:1: the member \"tessoran_rules\" is missing: it gives the version "
-                                   u"of the format, write \"tessoran_rules\": 1"_s;
+    QTest::newRow("a list at the top")
+        << QByteArray("[1]") << u"r.json:1:1: a rules file is a JSON object {...}, not a list"_s;
+    QTest::newRow("no version")
+        << QByteArray("{\n\"ignored_words\": []}")
+        << u"r.json:1:1: the member \"tessoran_rules\" is missing: it gives the version "
+           u"of the format, write \"tessoran_rules\": 1"_s;
     QTest::newRow("another version") << QByteArray("{\"tessoran_rules\": 2}")
                                      << u"r.json:1:20: this program reads version 1 of the rules format; "
                                         u"\"tessoran_rules\" must be 1"_s;
@@ -175,7 +183,8 @@ void MapRulesFileTest::mistakes_data()
         << u"r.json:1:37: \"colour\" is not a map type; the types are "_s + types;
     QTest::newRow("unknown list")
         << QByteArray("{\"tessoran_rules\": 1, \"map_words\": {\"height\": {\"word\": [\"Hoogte\"]}}}")
-        << u"r.json:1:48: unknown list \"word\" under \"height\"; the lists are \"words\", \"abbreviations\" and "
+        << u"r.json:1:48: unknown list \"word\" under \"height\"; the lists are \"words\", \"abbreviations\" "
+           u"and "
            u"\"letters\""_s;
     QTest::newRow("words not a list")
         << QByteArray("{\"tessoran_rules\": 1, \"ignored_words\": \"UE\"}")
@@ -189,7 +198,8 @@ void MapRulesFileTest::mistakes_data()
            u"\"letters\", each a list, not a list"_s;
     QTest::newRow("a word with digits")
         << QByteArray("{\"tessoran_rules\": 1, \"ignored_words\": [\"UE4\"]}")
-        << u"r.json:1:41: 'UE4' is not a word of the letters A to Z alone (names are read in words of letters; "
+        << u"r.json:1:41: 'UE4' is not a word of the letters A to Z alone (names are read in words of "
+           u"letters; "
            u"digits after a word are a word of their own and never name a map)"_s;
     QTest::newRow("two letters as a letter")
         << QByteArray("{\"tessoran_rules\": 1, \"map_words\": {\"height\": {\"letters\": [\"YY\"]}}}")
@@ -200,7 +210,8 @@ void MapRulesFileTest::mistakes_data()
                       "  \"normal\": {\"abbreviations\": [\"hoogte\"]}}}")
         << u"r.json:3:32: 'hoogte' is already given at line 2, column 24: a word has one meaning"_s;
     QTest::newRow("a word both ignored and never a map word")
-        << QByteArray("{\"tessoran_rules\": 1, \"ignored_words\": [\"Quixel\"], \"never_map_words\": [\"quixel\"]}")
+        << QByteArray(
+               "{\"tessoran_rules\": 1, \"ignored_words\": [\"Quixel\"], \"never_map_words\": [\"quixel\"]}")
         << u"r.json:1:72: 'quixel' is already given at line 1, column 41: a word has one meaning"_s;
 }
 
@@ -218,10 +229,12 @@ void MapRulesFileTest::files_that_cannot_be_read()
     QTemporaryDir dir;
     auto missing = commands::read_map_rules(dir.filePath(u"none.json"_s));
     QVERIFY(std::holds_alternative<commands::RulesError>(missing));
-    QVERIFY(std::get<commands::RulesError>(missing).text().startsWith(dir.filePath(u"none.json: cannot be read: "_s)));
+    QVERIFY(std::get<commands::RulesError>(missing).text().startsWith(
+        dir.filePath(u"none.json: cannot be read: "_s)));
     auto folder = commands::read_map_rules(dir.path());
     QVERIFY(std::holds_alternative<commands::RulesError>(folder));
-    QCOMPARE(std::get<commands::RulesError>(folder).text(), dir.path() + u": is a folder, not a rules file"_s);
+    QCOMPARE(std::get<commands::RulesError>(folder).text(),
+             dir.path() + u": is a folder, not a rules file"_s);
 }
 
 void MapRulesFileTest::vocabulary_for_run()
@@ -256,9 +269,10 @@ void MapRulesFileTest::vocabulary_for_run()
     QVERIFY(!commands::vocabulary_for_run(std::nullopt, prompter));
     QVERIFY(!commands::vocabulary_for_run(dir.filePath(u"none.json"_s), prompter));
     QCOMPARE(prompter.boxes.size(), 2);
-    QCOMPARE(prompter.boxes.at(0), u"Map rules: "_s + user_file +
-                                       u":2:21: expected a value (an object, list, text, number, true, false or "
-                                       u"null), found 'U'"_s);
+    QCOMPARE(prompter.boxes.at(0),
+             u"Map rules: "_s + user_file +
+                 u":2:21: expected a value (an object, list, text, number, true, false or "
+                 u"null), found 'U'"_s);
     QVERIFY(prompter.boxes.at(1).startsWith(u"Map rules: "_s + dir.filePath(u"none.json: cannot be read"_s)));
     QFile::remove(user_file);
 }

@@ -237,12 +237,14 @@ void MapDetectionTest::extended_in_folder_data()
         << QStringList{u"Earth"_s, u"EarthNormal"_s, u"EarthSpec"_s} << u"Earth"_s << u"basecolor"_s;
     QTest::newRow("N beside the set's bare name")
         << QStringList{u"ball"_s, u"ball_n"_s, u"grass"_s, u"grass_n"_s} << u"ball_n"_s << u"normal"_s;
-    QTest::newRow("bare name beside its N") << QStringList{u"ball"_s, u"ball_n"_s} << u"ball"_s << u"basecolor"_s;
+    QTest::newRow("bare name beside its N")
+        << QStringList{u"ball"_s, u"ball_n"_s} << u"ball"_s << u"basecolor"_s;
     QTest::newRow("another letter beside a bare name is a copy")
         << QStringList{u"snowflake1"_s, u"snowflake1_t"_s, u"snowflake2"_s, u"snowflake2_t"_s}
         << u"snowflake1_t"_s << QString();
     QTest::newRow("shared name holds no qualifier")
-        << QStringList{u"coat_baseColor"_s, u"coat_metallicRoughness"_s} << u"coat_baseColor"_s << u"basecolor"_s;
+        << QStringList{u"coat_baseColor"_s, u"coat_metallicRoughness"_s} << u"coat_baseColor"_s
+        << u"basecolor"_s;
     QTest::newRow("shared name holds no qualifier before a map word")
         << QStringList{u"paint_clearcoat_normal"_s, u"paint_clearcoat_roughness"_s}
         << u"paint_clearcoat_normal"_s << u"normal"_s;
@@ -253,7 +255,8 @@ void MapDetectionTest::extended_in_folder_data()
         << QStringList{u"Clean_Grass_albedo"_s, u"Clean_Grass_cavity_ao"_s} << u"Clean_Grass_cavity_ao"_s
         << QString();
     QTest::newRow("words written together after the shared name")
-        << QStringList{u"woodfloordiffuse2"_s, u"woodfloornormal2"_s} << u"woodfloordiffuse2"_s << u"basecolor"_s;
+        << QStringList{u"woodfloordiffuse2"_s, u"woodfloornormal2"_s} << u"woodfloordiffuse2"_s
+        << u"basecolor"_s;
     QTest::newRow("shared name shorter than a neighbour's")
         << QStringList{u"woodfloordiffuse1"_s, u"woodfloordiffuse2"_s, u"woodfloordiffuse3"_s,
                        u"woodfloornormal1"_s}
@@ -271,8 +274,8 @@ void MapDetectionTest::extended_in_folder_data()
     QTest::newRow("two numbered images are no series")
         << QStringList{u"Brush_01_alpha"_s, u"Brush_02_alpha"_s} << u"Brush_01_alpha"_s << u"opacity"_s;
     QTest::newRow("numbered materials are no series")
-        << QStringList{u"Wood_01_Color"_s, u"Wood_02_Color"_s, u"Wood_03_Color"_s, u"Wood_01_Normal"_s,
-                       u"Wood_02_Normal"_s, u"Wood_03_Normal"_s}
+        << QStringList{u"Wood_01_Color"_s,  u"Wood_02_Color"_s,  u"Wood_03_Color"_s,
+                       u"Wood_01_Normal"_s, u"Wood_02_Normal"_s, u"Wood_03_Normal"_s}
         << u"Wood_02_Color"_s << u"basecolor"_s;
     QTest::newRow("differently named maps of one type are no series")
         << QStringList{u"doblez_normal"_s, u"rascado_normal"_s, u"scratches_normal"_s} << u"rascado_normal"_s
@@ -402,8 +405,8 @@ void MapDetectionTest::explain_extended_data()
                                        << B::None << R::SetPreview << QString();
     QTest::newRow("one of a series") << QStringList{u"P_Alpha_1"_s, u"P_Alpha_2"_s, u"P_Alpha_3"_s}
                                      << u"P_Alpha_3"_s << QString() << B::None << R::Series << u"Alpha"_s;
-    QTest::newRow("hyphen-joined code") << QStringList() << u"Rock_R-M-A"_s << u"rma"_s << B::PackedCode
-                                        << R::NotNone << u"R-M-A"_s;
+    QTest::newRow("hyphen-joined code")
+        << QStringList() << u"Rock_R-M-A"_s << u"rma"_s << B::PackedCode << R::NotNone << u"R-M-A"_s;
     QTest::newRow("near miss") << QStringList() << u"Oak_Albeido"_s << u"basecolor"_s << B::MapWord
                                << R::NotNone << u"Albeido"_s;
 }
@@ -435,10 +438,11 @@ void MapDetectionTest::set_name_data()
 
     QTest::newRow("resolution and format dropped")
         << QStringList() << u"Metal012_1K-JPG_Color"_s << u"Metal012"_s;
-    QTest::newRow("number of the material kept") << QStringList() << u"rough_plaster_brick_02_diff_1k"_s
-                                                 << u"rough_plaster_brick_02"_s;
+    QTest::newRow("number of the material kept")
+        << QStringList() << u"rough_plaster_brick_02_diff_1k"_s << u"rough_plaster_brick_02"_s;
     QTest::newRow("word joined to the map word") << QStringList() << u"EarthNormal"_s << u"Earth"_s;
-    QTest::newRow("channel letter") << QStringList{u"T_Rock_A"_s, u"T_Rock_N"_s} << u"T_Rock_N"_s << u"T_Rock"_s;
+    QTest::newRow("channel letter") << QStringList{u"T_Rock_A"_s, u"T_Rock_N"_s} << u"T_Rock_N"_s
+                                    << u"T_Rock"_s;
     QTest::newRow("bare name") << QStringList{u"lion"_s, u"lion_ddn"_s} << u"lion"_s << u"lion"_s;
     QTest::newRow("bare map name") << QStringList() << u"albedo"_s << QString();
     QTest::newRow("no type, no set") << QStringList() << u"Oak_Preview"_s << QString();
@@ -456,8 +460,8 @@ void MapDetectionTest::set_name()
 
 void MapDetectionTest::series_says_how_many()
 {
-    const QStringList folder{u"Decal_01_Color"_s, u"Decal_02_Color"_s, u"Decal_03_Color"_s, u"Decal_04_Color"_s,
-                             u"Oak_Color"_s, u"Oak_Normal"_s};
+    const QStringList folder{u"Decal_01_Color"_s, u"Decal_02_Color"_s, u"Decal_03_Color"_s,
+                             u"Decal_04_Color"_s, u"Oak_Color"_s,      u"Oak_Normal"_s};
     const engine::MapTypeDetector detector(engine::Detection::Extended, folder);
     const engine::MapTypeDecision decision = detector.explain(u"Decal_03_Color"_s);
     QCOMPARE(decision.type, std::nullopt);

@@ -16,7 +16,7 @@ QString meaning(const engine::MapVocabulary::Entry* entry)
 {
     if (!entry)
         return u"-"_s;
-    static const char* const kinds[] = {"unknown", "ignore", "filler", "map",  "code",
+    static const char* const kinds[] = {"unknown", "ignore", "filler",  "map",  "code",
                                         "mark",    "other",  "not_map", "hash", "letter"};
     return QString::fromLatin1(kinds[int(entry->word.kind)]) + u' ' + QString::number(entry->word.value) +
            (entry->studio ? u" studio"_s : QString());
@@ -97,7 +97,7 @@ void MapVocabularyTest::every_word_is_found_as_listed()
 
 void MapVocabularyTest::near_miss_data()
 {
-    QTest::addColumn<QString>("text"); // lower case, as the splitter asks
+    QTest::addColumn<QString>("text");     // lower case, as the splitter asks
     QTest::addColumn<QString>("expected"); // the word it is taken for, or empty
 
     QTest::newRow("letter added") << u"albeido"_s << u"albedo"_s;
@@ -140,12 +140,12 @@ void MapVocabularyTest::check_map_rule_data()
                                   << u"'colour' is not a map type"_s;
     QTest::newRow("digits") << int(Form::Ignored) << u"UE4"_s << QString() << u"'UE4' is not a word"_s;
     QTest::newRow("not ASCII") << int(Form::Word) << u"Höhe"_s << u"height"_s << u"'Höhe' is not a word"_s;
-    QTest::newRow("two letters as a letter") << int(Form::Letter) << u"YH"_s << u"height"_s
-                                             << u"'YH' is not a single letter"_s;
-    QTest::newRow("one letter as a word") << int(Form::Word) << u"Y"_s << u"height"_s
-                                          << u"'Y' is a single letter"_s;
-    QTest::newRow("letter of a packed map") << int(Form::Letter) << u"P"_s << u"orm"_s
-                                            << u"a channel letter names one channel"_s;
+    QTest::newRow("two letters as a letter")
+        << int(Form::Letter) << u"YH"_s << u"height"_s << u"'YH' is not a single letter"_s;
+    QTest::newRow("one letter as a word")
+        << int(Form::Word) << u"Y"_s << u"height"_s << u"'Y' is a single letter"_s;
+    QTest::newRow("letter of a packed map")
+        << int(Form::Letter) << u"P"_s << u"orm"_s << u"a channel letter names one channel"_s;
     QTest::newRow("empty") << int(Form::NeverMapWord) << QString() << QString() << u"an empty word"_s;
 }
 
@@ -164,10 +164,10 @@ void MapVocabularyTest::studio_rules_over_the_table()
     using Form = engine::MapRule::Form;
     engine::MapRules rules;
     rules.source = u"studio.json"_s;
-    rules.rules << rule(Form::Word, u"Kleur"_s, u"basecolor"_s) << rule(Form::Abbreviation, u"hm"_s, u"height"_s)
-                << rule(Form::Word, u"Packed"_s, u"orm"_s) << rule(Form::Letter, u"Y"_s, u"height"_s)
-                << rule(Form::Ignored, u"Quixel"_s) << rule(Form::NeverMapWord, u"Metal"_s)
-                << rule(Form::Word, u"rough"_s, u"normal"_s);
+    rules.rules << rule(Form::Word, u"Kleur"_s, u"basecolor"_s)
+                << rule(Form::Abbreviation, u"hm"_s, u"height"_s) << rule(Form::Word, u"Packed"_s, u"orm"_s)
+                << rule(Form::Letter, u"Y"_s, u"height"_s) << rule(Form::Ignored, u"Quixel"_s)
+                << rule(Form::NeverMapWord, u"Metal"_s) << rule(Form::Word, u"rough"_s, u"normal"_s);
     const engine::MapVocabulary vocabulary(rules);
     QCOMPARE(vocabulary.source(), u"studio.json"_s);
     QCOMPARE(meaning(vocabulary.find("kleur")), u"map %1 studio"_s.arg(int(COLOR)));
