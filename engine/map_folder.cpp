@@ -18,35 +18,19 @@ QStringView key_of(QStringView stem, const Reading& reading)
     return stem.left(reading.key_end);
 }
 
-// Order of texts with letter case folded: ASCII letters directly, others by
+// A unit with its letter case folded: ASCII letters directly, others by
 // their simple case folding. Only used to group names, never shown.
-char16_t folded(char16_t u)
+char16_t folded_unit(char16_t u)
 {
     return is_upper(u) ? char16_t(u + 32) : u >= 0x80 ? QChar::toCaseFolded(u) : u;
 }
 
-int compare_folded(QStringView a, QStringView b)
-{
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t x = a.utf16()[i];
-        const char16_t y = b.utf16()[i];
-        if (x == y)
-            continue;
-        const char16_t fx = folded(x);
-        const char16_t fy = folded(y);
-        if (fx != fy)
-            return fx < fy ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
-}
-
-// Length of the prefix two texts share, letter case folded.
+// Length of the prefix two texts share.
 qsizetype shared_length(QStringView a, QStringView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
     qsizetype i = 0;
-    while (i < n && (a.utf16()[i] == b.utf16()[i] || folded(a.utf16()[i]) == folded(b.utf16()[i])))
+    while (i < n && a.utf16()[i] == b.utf16()[i])
         ++i;
     return i;
 }
@@ -163,17 +147,24 @@ void MapTypeDetector::Folder::read_shared_parts()
     }
     if (!any || images.size() < 2)
         return;
+    // The stems with letter case folded (as many units as the stems: one
+    // unit each), in order.
+    std::vector<QString> folded(images.size());
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        folded[i].resize(images[i].stem.size());
+        for (qsizetype k = 0; k < images[i].stem.size(); ++k)
+            folded[i][k] = QChar(folded_unit(images[i].stem.utf16()[k]));
+    }
     std::vector<std::size_t> order(images.size());
     std::iota(order.begin(), order.end(), std::size_t(0));
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return compare_folded(images[a].stem, images[b].stem) < 0;
-    });
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return folded[a] < folded[b]; });
     // shared[i]: the longest prefix image order[i] shares with a neighbour
     // that goes on after it.
     std::vector<qsizetype> shared(order.size(), 0);
     for (std::size_t i = 0; i + 1 < order.size(); ++i) {
-        const QStringView a = images[order[i]].stem;
-        const QStringView b = images[order[i + 1]].stem;
+        const QStringView a = folded[order[i]];
+        const QStringView b = folded[order[i + 1]];
         const qsizetype n = shared_length(a, b);
         if (n < b.size())
             shared[i] = std::max(shared[i], n);
@@ -251,18 +242,32 @@ void MapTypeDetector::Folder::resolve_letters()
         bool bare_twin = false;
         std::uint32_t letters = 0;
     };
+    // The images by set, the sets in the order they first appear.
     std::vector<std::size_t> order(images.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    auto key_less = [&](std::size_t a, std::size_t b) {
-        return compare_folded(key_of(images[a].stem, images[a].reading),
-                              key_of(images[b].stem, images[b].reading)) < 0;
-    };
-    std::sort(order.begin(), order.end(), key_less);
-    for (std::size_t begin = 0; begin < order.size();) {
-        std::size_t end = begin + 1;
-        while (end < order.size() && !key_less(order[begin], order[end]))
-            ++end;
+    std::vector<std::size_t> set_ends;
+    {
+        QHash<QString, std::size_t> set_of;
+        std::vector<std::size_t> set(images.size());
+        std::vector<std::size_t> sizes;
+        for (std::size_t i = 0; i < images.size(); ++i) {
+            const QString key = key_of(images[i].stem, images[i].reading).toString().toCaseFolded();
+            auto it = set_of.find(key);
+            if (it == set_of.end()) {
+                it = set_of.insert(key, sizes.size());
+                sizes.push_back(0);
+            }
+            set[i] = *it;
+            ++sizes[*it];
+        }
+        std::vector<std::size_t> next(sizes.size(), 0);
+        for (std::size_t g = 1; g < sizes.size(); ++g)
+            next[g] = next[g - 1] + sizes[g - 1];
+        for (std::size_t i = 0; i < images.size(); ++i)
+            order[next[set[i]]++] = i;
+        set_ends = next;
+    }
+    for (std::size_t begin = 0, g = 0; begin < order.size(); ++g) {
+        const std::size_t end = set_ends[g];
         SetFacts facts;
         for (std::size_t i = begin; i < end; ++i) {
             const Reading& r = images[order[i]].reading;
@@ -356,11 +361,18 @@ void MapTypeDetector::Folder::resolve_bare_names()
     }
     if (candidates.empty())
         return;
-    std::vector<std::size_t> order(images.size());
-    std::iota(order.begin(), order.end(), std::size_t(0));
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return compare_folded(images[a].stem, images[b].stem) < 0;
-    });
+    // The sets of the typed images by name, letter case folded, and whether
+    // one of their maps is a colour map. A bare image belongs to the set
+    // named exactly like it (not WoodFloor_Normal beside Wood).
+    QHash<QString, bool> sets; // name -> holds a colour map
+    for (const Image& image : images) {
+        const Reading& r = image.reading;
+        if (!r.has_type() || r.basis == DecisionBasis::BareName || r.word_start <= 0)
+            continue;
+        bool& colour = sets[set_name(image).toCaseFolded()];
+        colour = colour || is_colour_type(r) || r.packed.startsWith(u"albedo") ||
+                 r.packed.startsWith(u"basecolor");
+    }
     enum class Found
     {
         Nothing,
@@ -369,29 +381,9 @@ void MapTypeDetector::Folder::resolve_bare_names()
     };
     std::vector<Found> found(images.size(), Found::Nothing);
     for (std::size_t candidate : candidates) {
-        const QStringView bare = images[candidate].stem;
-        auto it = std::lower_bound(order.begin(), order.end(), bare, [&](std::size_t i, QStringView s) {
-            return compare_folded(images[i].stem, s) < 0;
-        });
-        bool typed_sibling = false;
-        bool colour_sibling = false;
-        for (; it != order.end() && compare_folded(images[*it].stem.left(bare.size()), bare) == 0; ++it) {
-            const Image& sibling = images[*it];
-            if (sibling.stem.size() == bare.size() || !word_boundary_at(sibling.stem, bare.size()) ||
-                is_digit(sibling.stem.at(bare.size()).unicode()))
-                continue;
-            // The sibling's set is named exactly like the bare image (not
-            // WoodFloor_Normal beside Wood).
-            if (!sibling.reading.has_type() || sibling.reading.word_start < bare.size() ||
-                compare_folded(set_name(sibling), bare) != 0)
-                continue;
-            typed_sibling = true;
-            colour_sibling = colour_sibling || is_colour_type(sibling.reading) ||
-                             sibling.reading.packed.startsWith(u"albedo") ||
-                             sibling.reading.packed.startsWith(u"basecolor");
-        }
-        if (typed_sibling)
-            found[candidate] = colour_sibling ? Found::Preview : Found::Colour;
+        const auto set = sets.constFind(images[candidate].stem.toString().toCaseFolded());
+        if (set != sets.constEnd())
+            found[candidate] = *set ? Found::Preview : Found::Colour;
     }
     for (std::size_t i = 0; i < images.size(); ++i) {
         Reading& r = images[i].reading;
@@ -446,20 +438,18 @@ void MapTypeDetector::Folder::hold_back_series()
     }
     if (members.size() < 3)
         return;
-    std::sort(members.begin(), members.end(), [](const Member& a, const Member& b) {
-        return std::tie(a.key, a.type) < std::tie(b.key, b.type);
-    });
     // Sets holding more than one type are material sets.
-    std::vector<bool> alone(members.size(), true);
-    for (std::size_t begin = 0; begin < members.size();) {
-        std::size_t end = begin + 1;
-        while (end < members.size() && members[end].key == members[begin].key)
-            ++end;
-        const bool one_type = members[begin].type == members[end - 1].type;
-        for (std::size_t i = begin; i < end; ++i)
-            alone[i] = one_type;
-        begin = end;
+    QHash<QString, const QString*> type_of_set; // nullptr: several types
+    for (const Member& m : members) {
+        const auto it = type_of_set.constFind(m.key);
+        if (it == type_of_set.constEnd())
+            type_of_set.insert(m.key, &m.type);
+        else if (*it && **it != m.type)
+            type_of_set.insert(m.key, nullptr);
     }
+    std::vector<bool> alone(members.size());
+    for (std::size_t i = 0; i < members.size(); ++i)
+        alone[i] = type_of_set.value(members[i].key) != nullptr;
     // The names in each series, one for the same picture in several formats.
     QHash<std::pair<QString, QString>, QSet<QString>> series_names;
     for (std::size_t i = 0; i < members.size(); ++i) {
