@@ -2,6 +2,7 @@
 
 #include "engine/map_words.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>

@@ -3,7 +3,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <atomic>
 #include <mutex>
 
 namespace engine {
