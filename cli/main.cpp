@@ -5,6 +5,7 @@
 #include "commands/commands.h"
 #include "commands/explain.h"
 #include "commands/json_lines.h"
+#include "commands/map_rules_file.h"
 #include "commands/organize.h"
 #include "engine/fs/console.h"
 #include "engine/path.h"
@@ -27,8 +28,9 @@ const char USAGE[] =
     "  tessoran-cli preview ROOT [NAMING OPTIONS] [--select NAME]... [--json]\n"
     "  tessoran-cli apply   ROOT [NAMING OPTIONS] [--select NAME]... [--yes] [--json]\n"
     "  tessoran-cli cleanup ROOT [--select NAME]... [--keep-library-files] [--yes] [--json]\n"
-    "  tessoran-cli organize ROOT [--detection standard|extended] [--select NAME]... [--yes] [--json]\n"
-    "  tessoran-cli explain ROOT [--detection standard|extended] [--select NAME]... [--json]\n"
+    "  tessoran-cli organize ROOT [--detection standard|extended] [--rules FILE] [--select NAME]... [--yes]\n"
+    "                        [--json]\n"
+    "  tessoran-cli explain ROOT [--detection standard|extended] [--rules FILE] [--select NAME]... [--json]\n"
     "  tessoran-cli undo    ROOT [--yes] [--json]\n"
     "  tessoran-cli history [ROOT] [--json]\n"
     "\n"
@@ -52,6 +54,8 @@ const char USAGE[] =
     "  --no-files                do not rename the image files\n"
     "  --detection standard|extended\n"
     "                            how map types are read (preview, apply, organize, explain); default standard\n"
+    "  --rules FILE              a studio's own map words for extended detection (preview, apply,\n"
+    "                            organize, explain); default ~/.pellucar_tessoran/map_rules.json when it exists\n"
     "\n"
     "Other options:\n"
     "  --select NAME             process only the subfolder ROOT/NAME (repeatable)\n"
@@ -86,6 +90,7 @@ struct Options
     bool yes = false;
     bool json = false;
     bool keep_library_files = false;
+    std::optional<QString> rules_file;
 };
 
 struct UsageError
@@ -119,6 +124,7 @@ struct OptionTable
     QCommandLineOption no_files{QStringLiteral("no-files")};
     QCommandLineOption detection{QStringLiteral("detection"), QString(), QStringLiteral("MODE")};
     QCommandLineOption keep_library_files{QStringLiteral("keep-library-files")};
+    QCommandLineOption rules{QStringLiteral("rules"), QString(), QStringLiteral("FILE")};
 
     QList<const QCommandLineOption*> naming() const
     {
@@ -130,7 +136,7 @@ struct OptionTable
     bool takes_value(QStringView name) const
     {
         QList<const QCommandLineOption*> options = naming();
-        options << &select << &detection;
+        options << &select << &detection << &rules;
         for (const QCommandLineOption* option : options) {
             if (!option->valueName().isEmpty() && option->names().contains(name))
                 return true;
@@ -141,7 +147,7 @@ struct OptionTable
     void add_to(QCommandLineParser& parser) const
     {
         for (const QCommandLineOption* option :
-             {&help, &version, &select, &yes, &json, &detection, &keep_library_files})
+             {&help, &version, &select, &yes, &json, &detection, &keep_library_files, &rules})
             parser.addOption(*option);
         for (const QCommandLineOption* option : naming())
             parser.addOption(*option);
@@ -215,7 +221,7 @@ Options parse_arguments(const OptionTable& table, QCommandLineParser& parser)
         not_taken = table.naming();
     if (options.command != Command::Preview && options.command != Command::Apply &&
         options.command != Command::Explain && options.command != Command::Organize)
-        not_taken << &table.detection;
+        not_taken << &table.detection << &table.rules;
     if (options.command != Command::Cleanup)
         not_taken << &table.keep_library_files;
     if (options.command == Command::Explain)
@@ -259,6 +265,12 @@ Options parse_arguments(const OptionTable& table, QCommandLineParser& parser)
     options.select_given = parser.isSet(table.select);
     options.json = parser.isSet(table.json);
     options.keep_library_files = parser.isSet(table.keep_library_files);
+    if (parser.isSet(table.rules)) {
+        if (!options.form.extended_detection)
+            throw UsageError{
+                QStringLiteral("'--rules' gives words to extended detection: add '--detection extended'.")};
+        options.rules_file = parser.value(table.rules);
+    }
     if (parser.isSet(table.yes)) {
         if (options.command == Command::Preview || options.command == Command::History)
             throw UsageError{
@@ -400,6 +412,29 @@ int main(int argc, char* argv[])
     TerminalPrompter prompter(options.yes);
     bool ran = false;
     QList<std::pair<const char*, qint64>> summary_counts;
+    // Extended detection reads with the studio's words, when it has any; a
+    // broken rules file stops the command like a failed check.
+    const bool reads_maps = options.command == Command::Preview || options.command == Command::Apply ||
+                            options.command == Command::Explain || options.command == Command::Organize;
+    if (reads_maps && options.form.extended_detection) {
+        const auto vocabulary = commands::vocabulary_for_run(options.rules_file, prompter);
+        if (!vocabulary) {
+            if (options.json) {
+                summary_counts = options.command == Command::Explain
+                                     ? QList<std::pair<const char*, qint64>>{{"folders", 0},
+                                                                             {"images", 0},
+                                                                             {"typed", 0},
+                                                                             {"untyped", 0},
+                                                                             {"warnings", 0}}
+                                     : counts.members();
+                write_bytes(commands::summary_json(parser.positionalArguments().first(), EXIT_REFUSED,
+                                                   summary_counts));
+            }
+            std::fflush(stdout);
+            return EXIT_REFUSED;
+        }
+        engine::set_active_map_vocabulary(*vocabulary);
+    }
     switch (options.command) {
     case Command::Preview:
         ran = commands::run_renamer(options.form, false, prompter, selection, sink);

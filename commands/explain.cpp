@@ -27,6 +27,14 @@ QString why_no_type(const engine::MapTypeDecision& d)
         return QStringLiteral("not a map: ") + quoted(d.word);
     case NoTypeReason::LoneLetter:
         return QStringLiteral("a single letter no other image of the folder uses: ") + quoted(d.word);
+    case NoTypeReason::SetPreview:
+        return QStringLiteral(
+            "the set's preview: its other images carry its name with map words, one of them a "
+            "colour map");
+    case NoTypeReason::Series:
+        return QStringLiteral("one of %1 images named as a numbered series that would all be %2 by %3: "
+                              "patterns, not a material set, so none is renamed")
+            .arg(QString::number(d.series_images), quoted(d.series_type), quoted(d.word));
     case NoTypeReason::NoMapWord:
     case NoTypeReason::NotNone:
         break;
@@ -113,9 +121,12 @@ const char* finding_name(engine::OrganizeFinding::Kind kind)
 
 QString describe_decision(const engine::MapTypeDecision& d)
 {
+    // A studio's rule names its file; the built-in words go unnamed.
+    const QString rule =
+        d.rule_source.isEmpty() ? QString() : QStringLiteral(", by the rules in ") + quoted(d.rule_source);
     if (!d.type)
-        return QStringLiteral("no type (") + why_no_type(d) + u')';
-    QString text = *d.type + QStringLiteral(" (") + what_decided(d);
+        return QStringLiteral("no type (") + why_no_type(d) + rule + u')';
+    QString text = *d.type + QStringLiteral(" (") + what_decided(d) + rule;
     if (d.decided_by_earlier_word) {
         QStringList earlier;
         for (const QString& word : d.earlier_words)

@@ -201,6 +201,10 @@ const char* reason_name(const engine::MapTypeDecision& d)
         return "not_a_map";
     case NoTypeReason::LoneLetter:
         return "lone_letter";
+    case NoTypeReason::SetPreview:
+        return "set_preview";
+    case NoTypeReason::Series:
+        return "series";
     case NoTypeReason::NoMapWord:
     case NoTypeReason::NotNone:
         break;
@@ -445,6 +449,9 @@ QByteArray explain_json(const ExplainEvent& e)
             .add_text_or_null("map_type", e.decision.type.value_or(QString()))
             .add_text_or_null("word", e.decision.word)
             .add_ascii("reason", reason_name(e.decision))
+            .add_text("rule",
+                      e.decision.rule_source.isEmpty() ? QStringLiteral("built-in") : e.decision.rule_source)
+            .add_text_or_null("set_name", e.decision.set_name)
             .add_text("explanation", describe_decision(e.decision))
             .add_text("line", render_explain_line(e))
             .text();

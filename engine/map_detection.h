@@ -11,6 +11,8 @@
 
 namespace engine {
 
+class MapVocabulary;
+
 // How map types are read from file names.
 //  - Standard: the keyword table of detect_map_type, exactly.
 //  - Extended: the stem is read word by word, the way texture sources name
@@ -46,6 +48,9 @@ enum class NoTypeReason
     OtherMap,   // a map of a kind without a type here (cavity, curvature, flow, detail normal, ...)
     NotAMap,    // a picture that is no map (preview, thumbnail, environment, macOS "._" file)
     LoneLetter, // a single-letter code that no other image of the folder uses
+    SetPreview, // a bare stem beside its set's maps, one of them a colour map: the set's preview
+    Series,     // one of a numbered series of images of one type (patterns, brushes, decals),
+                // which is no material set: `word` decided the type they would all take
 };
 
 // One detection, with what decided it; explain shows it to the user.
@@ -75,21 +80,46 @@ struct MapTypeDecision
     // map keyword by the table's row order (for Metal_Rusty_Height: "metal").
     // Empty in extended mode, which never lets an earlier word win.
     QStringList earlier_words;
+
+    // The rules file whose word or letter decided, or empty for the built-in
+    // words (extended mode only).
+    QString rule_source;
+    // Series: how many images of the folder the series holds, and the type
+    // they would all take.
+    qsizetype series_images = 0;
+    QString series_type;
+    // Extended mode, an image with a type: the name of its material set, the
+    // part of the stem before the deciding map word (or the whole stem of a
+    // bare name), without separators, resolution and format words at its end
+    // ("Metal012" for Metal012_1K-JPG_Color, "lion" for lion.tga beside
+    // lion_ddn.tga). Empty for an image without a type and in standard mode.
+    QString set_name;
 };
 
-// Detects the map types of the images of one folder. Extended mode reads a
-// single-letter channel code (T_Rock_A) only when other images of the folder
-// use such codes too, and a bare stem (lion beside lion_ddn) from its
-// siblings, so it is built from the stems of every image the pass will look at.
-// Standard mode ignores the folder and equals detect_map_type.
+// Detects the map types of the images of one folder. Extended mode reads the
+// folder as material sets: a single-letter channel code (T_Rock_A) counts only
+// when other images of its set or folder use such codes too; a bare stem
+// (lion beside lion_ddn) is the set's colour map, or its preview beside a
+// colour map; the part of a stem that its set shares (coat in coat_baseColor
+// beside coat_normal, woodfloor in woodfloordiffuse2) is read as the
+// material's name; and a numbered series of images of one type (patterns,
+// brushes) gets no type. So it is built from the stems of every image the
+// pass will look at. Standard mode ignores the folder and equals
+// detect_map_type.
 class MapTypeDetector
 {
 public:
-    // `image_stems`: the stems of the image files of one folder.
-    MapTypeDetector(Detection mode, const QList<QString>& image_stems);
+    // `image_stems`: the stems of the image files of one folder. Extended
+    // mode reads them with `vocabulary`, by default the one in force
+    // (active_map_vocabulary(): the built-in words, or a studio's rules).
+    MapTypeDetector(Detection mode,
+                    const QList<QString>& image_stems,
+                    std::shared_ptr<const MapVocabulary> vocabulary = nullptr);
     // The same from views of the stems (for instance into the file names of a
     // listing); the texts must outlive the detector.
-    MapTypeDetector(Detection mode, const std::vector<QStringView>& image_stems);
+    MapTypeDetector(Detection mode,
+                    const std::vector<QStringView>& image_stems,
+                    std::shared_ptr<const MapVocabulary> vocabulary = nullptr);
     ~MapTypeDetector();
     MapTypeDetector(MapTypeDetector&&) noexcept;
     MapTypeDetector& operator=(MapTypeDetector&&) noexcept;

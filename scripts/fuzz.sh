@@ -12,7 +12,7 @@ BUILD="${FUZZ_BUILD:-$ROOT/build-fuzz}"
 SECONDS_PER_TARGET="${1:-60}"
 shift || true
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(map_type group_base path form_fields state)
+[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(map_type map_rules group_base path form_fields state)
 
 PACKAGES=(clang libclang-rt-14-dev cmake ninja-build qt6-base-dev)
 missing=()

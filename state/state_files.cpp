@@ -26,6 +26,7 @@ const QString CONFIG_DIR_NAME = QStringLiteral(".pellucar_tessoran");
 const QString DISCLAIMER_FILE_NAME = QStringLiteral("disclaimer_state.json");
 const QString WINDOW_FILE_NAME = QStringLiteral("window_state.json");
 const QString SETTINGS_FILE_NAME = QStringLiteral("settings.json");
+const QString MAP_RULES_FILE_NAME = QStringLiteral("map_rules.json");
 const QString EXTENDED_DETECTION_KEY = QStringLiteral("extended_map_detection");
 const QString KEEP_LIBRARY_FILES_KEY = QStringLiteral("keep_library_files");
 const QString LIBRARY_FILES_KEY = QStringLiteral("library_files");
@@ -138,6 +139,12 @@ QString _get_window_state_path()
 QString _get_settings_path()
 {
     return QDir(_get_config_dir()).filePath(SETTINGS_FILE_NAME);
+}
+
+QString map_rules_path()
+{
+    // Only read, never written: the directory is not made for it.
+    return QDir(QDir(QDir::homePath()).filePath(CONFIG_DIR_NAME)).filePath(MAP_RULES_FILE_NAME);
 }
 
 bool has_acknowledged_disclaimer()

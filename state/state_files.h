@@ -31,6 +31,8 @@ QString _get_config_dir();
 QString _get_disclaimer_flag_path();
 QString _get_window_state_path();
 QString _get_settings_path();
+// The studio's own map words (map_rules.json), which the user writes by hand.
+QString map_rules_path();
 
 bool has_acknowledged_disclaimer();
 void store_disclaimer_acknowledged();

@@ -3,6 +3,7 @@
 #include "tests/support/temp_tree.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -56,6 +57,7 @@ private Q_SLOTS:
     void select_names_rows();
     void group_mode_options();
     void extended_detection_and_explain();
+    void studio_rules();
     void vendor_library_applied();
     void cleanup_moves_to_a_restorable_trash();
     void cleanup_without_a_data_directory();
@@ -186,6 +188,11 @@ void CliTest::usage_errors_data()
     QTest::newRow("naming option for explain")
         << QStringList{u"explain"_s, u"/tmp"_s, u"--no-files"_s}
         << QByteArray("The explain command takes no option '--no-files'.");
+    QTest::newRow("rules without extended detection")
+        << QStringList{u"preview"_s, u"/tmp"_s, u"--rules"_s, u"r.json"_s}
+        << QByteArray("'--rules' gives words to extended detection: add '--detection extended'.");
+    QTest::newRow("rules for cleanup") << QStringList{u"cleanup"_s, u"/tmp"_s, u"--rules"_s, u"r.json"_s}
+                                       << QByteArray("The cleanup command takes no option '--rules'.");
     QTest::newRow("yes for preview") << QStringList{u"preview"_s, u"/tmp"_s, u"--yes"_s}
                                      << QByteArray(
                                             "The preview command asks nothing, so '--yes' does not apply.");
@@ -285,6 +292,58 @@ void CliTest::extended_detection_and_explain()
                             "name 'Metal012_normal.jpg' as 'Metal012_1K-JPG_NormalDX.jpg' and would be "
                             "skipped\n"));
     QCOMPARE(tests::list_tree(dir.path()).size(), 4);
+}
+
+void CliTest::studio_rules()
+{
+    QTemporaryDir dir;
+    tests::make_tree(dir.path(), {u"Oak/Oak_Kleur.jpg"_s, u"Oak/Oak_Normal.jpg"_s});
+    const QString rules = dir.filePath(u"rules.json"_s);
+    QFile file(rules);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"tessoran_rules": 1, "map_words": {"basecolor": {"words": ["Kleur"]}}})");
+    file.close();
+    const QStringList extended{u"--detection"_s, u"extended"_s};
+
+    const Result preview = run_cli(QStringList{u"preview"_s, dir.path(), u"--category"_s, u"W"_s,
+                                               u"--select"_s, u"Oak"_s, u"--rules"_s, rules} +
+                                   extended);
+    QCOMPARE(preview.exit_code, 0);
+    QVERIFY2(preview.out.contains("DRY RUN file: 'Oak_Kleur.jpg' -> 'W_01_basecolor.jpg'\n"),
+             preview.out.constData());
+    const Result explain = run_cli(
+        QStringList{u"explain"_s, dir.path(), u"--select"_s, u"Oak"_s, u"--rules"_s, rules} + extended);
+    QCOMPARE(explain.exit_code, 0);
+    QVERIFY2(explain.out.contains(
+                 (u"'Oak_Kleur.jpg' -> basecolor (word 'Kleur', by the rules in '"_s + rules + u"')\n"_s)
+                     .toUtf8()),
+             explain.out.constData());
+    QVERIFY(explain.out.contains("'Oak_Normal.jpg' -> normal (word 'Normal')\n"));
+
+    // A broken file stops the command before anything is read, like a failed check.
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("{\"tessoran_rules\": 1,\n \"ignored_words\": [\"UE4\"]}");
+    file.close();
+    const Result broken =
+        run_cli(QStringList{u"explain"_s, dir.path(), u"--rules"_s, rules, u"--json"_s} + extended);
+    QCOMPARE(broken.exit_code, 2);
+    QCOMPARE(broken.err,
+             (u"Map rules: "_s + rules +
+              u":2:20: 'UE4' is not a word of the letters A to Z alone (names are read in words of "
+              u"letters; digits after a word are a word of their own and never name a map)\n"_s)
+                 .toUtf8());
+    QVERIFY2(broken.out.startsWith("{\"tessoran_json\":1,\"kind\":\"summary\",\"command\":\"explain\","
+                                   "\"exit_status\":2,\"counts\":{\"folders\":0,"),
+             broken.out.constData());
+    const Result missing = run_cli(QStringList{u"apply"_s, dir.path(), u"--category"_s, u"W"_s, u"--yes"_s,
+                                               u"--rules"_s, dir.filePath(u"none.json"_s)} +
+                                   extended);
+    QCOMPARE(missing.exit_code, 2);
+    QVERIFY2(missing.err.startsWith(
+                 (u"Map rules: "_s + dir.filePath(u"none.json"_s) + u": cannot be read"_s).toUtf8()),
+             missing.err.constData());
+    QCOMPARE(missing.out, QByteArray());
+    QVERIFY(QFileInfo::exists(dir.filePath(u"Oak/Oak_Kleur.jpg"_s)));
 }
 
 void CliTest::group_mode_options()

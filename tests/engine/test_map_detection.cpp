@@ -25,6 +25,9 @@ private Q_SLOTS:
     void explain_standard();
     void explain_extended_data();
     void explain_extended();
+    void set_name_data();
+    void set_name();
+    void series_says_how_many();
     void folder_warnings_data();
     void folder_warnings();
     void warning_text_data();
@@ -122,6 +125,21 @@ void MapDetectionTest::extended_data()
     QTest::newRow("smoothness is glossiness") << u"Oak_Smoothness"_s << u"glossiness"_s;
     QTest::newRow("emission") << u"door_emission"_s << u"emissive"_s;
     QTest::newRow("misspelt metallic") << u"EBarricade_Metalic"_s << u"metallic"_s;
+    QTest::newRow("letter added to albedo") << u"T_Cardboard_Albeido"_s << u"basecolor"_s;
+    QTest::newRow("letter dropped from displacement") << u"Rock_Displacment_2K"_s << u"height"_s;
+    QTest::newRow("short words have no near misses") << u"Rock_Nrmal"_s << QString();
+    QTest::newRow("hyphen-joined channel code") << u"Rock_R-M-A"_s << u"rma"_s;
+    QTest::newRow("hyphen-joined ORM before a resolution") << u"Rock_O-R-M_2K"_s << u"orm"_s;
+    QTest::newRow("channel code written together") << u"Rock_RMA"_s << u"rma"_s;
+
+    // Engine and tool marks after the map word.
+    QTest::newRow("Unity after a weak word") << u"Oak_Metal_Unity"_s << u"metallic"_s;
+    QTest::newRow("UE4") << u"Oak_Color_UE4"_s << u"basecolor"_s;
+    QTest::newRow("LOD0") << u"venodhb_2K_Normal_LOD0"_s << u"normal"_s;
+    QTest::newRow("VAR1") << u"Oak_Rough_VAR1"_s << u"roughness"_s;
+    QTest::newRow("UDIM tile") << u"Oak_Color.1001"_s << u"basecolor"_s;
+    QTest::newRow("u mark") << u"Oak_Metal_u"_s << u"metallic"_s;
+    QTest::newRow("version") << u"Oak_Rough_v2"_s << u"roughness"_s;
 
     // No type: other maps, pictures that are no maps, hashes.
     QTest::newRow("cavity") << u"Braided_Steel_Cable_cavity"_s << QString();
@@ -207,6 +225,61 @@ void MapDetectionTest::extended_in_folder_data()
         << QStringList{u"Oak_Preview"_s, u"Oak_Preview_n"_s, u"Oak_Preview_r"_s} << u"Oak_Preview"_s
         << QString();
     QTest::newRow("stem not given to the detector") << rock << u"T_Rock_O"_s << u"ao"_s;
+
+    // A folder read as material sets.
+    QTest::newRow("bare name without a colour sibling is the colour")
+        << QStringList{u"Oak"_s, u"Oak_Normal"_s, u"Oak_Roughness"_s} << u"Oak"_s << u"basecolor"_s;
+    QTest::newRow("bare name with a colour sibling is no map")
+        << QStringList{u"Oak"_s, u"Oak_Color"_s, u"Oak_Normal"_s} << u"Oak"_s << QString();
+    QTest::newRow("bare name of another set's first word")
+        << QStringList{u"Wood"_s, u"WoodFloor_Normal"_s, u"WoodFloor_Roughness"_s} << u"Wood"_s << QString();
+    QTest::newRow("bare name before a case change")
+        << QStringList{u"Earth"_s, u"EarthNormal"_s, u"EarthSpec"_s} << u"Earth"_s << u"basecolor"_s;
+    QTest::newRow("N beside the set's bare name")
+        << QStringList{u"ball"_s, u"ball_n"_s, u"grass"_s, u"grass_n"_s} << u"ball_n"_s << u"normal"_s;
+    QTest::newRow("bare name beside its N")
+        << QStringList{u"ball"_s, u"ball_n"_s} << u"ball"_s << u"basecolor"_s;
+    QTest::newRow("another letter beside a bare name is a copy")
+        << QStringList{u"snowflake1"_s, u"snowflake1_t"_s, u"snowflake2"_s, u"snowflake2_t"_s}
+        << u"snowflake1_t"_s << QString();
+    QTest::newRow("shared name holds no qualifier")
+        << QStringList{u"coat_baseColor"_s, u"coat_metallicRoughness"_s} << u"coat_baseColor"_s
+        << u"basecolor"_s;
+    QTest::newRow("shared name holds no qualifier before a map word")
+        << QStringList{u"paint_clearcoat_normal"_s, u"paint_clearcoat_roughness"_s}
+        << u"paint_clearcoat_normal"_s << u"normal"_s;
+    QTest::newRow("qualifier joined to its map word stays")
+        << QStringList{u"Carbon_Fiber_coatOpacity"_s, u"Carbon_Fiber_coatRoughness"_s}
+        << u"Carbon_Fiber_coatRoughness"_s << QString();
+    QTest::newRow("qualifier the set does not share stays")
+        << QStringList{u"Clean_Grass_albedo"_s, u"Clean_Grass_cavity_ao"_s} << u"Clean_Grass_cavity_ao"_s
+        << QString();
+    QTest::newRow("words written together after the shared name")
+        << QStringList{u"woodfloordiffuse2"_s, u"woodfloornormal2"_s} << u"woodfloordiffuse2"_s
+        << u"basecolor"_s;
+    QTest::newRow("shared name shorter than a neighbour's")
+        << QStringList{u"woodfloordiffuse1"_s, u"woodfloordiffuse2"_s, u"woodfloordiffuse3"_s,
+                       u"woodfloornormal1"_s}
+        << u"woodfloordiffuse2"_s << u"basecolor"_s;
+    QTest::newRow("shared name cut back to a known word")
+        << QStringList{u"woodfloordiffuse"_s, u"woodfloordisp"_s} << u"woodfloordiffuse"_s << u"basecolor"_s;
+    QTest::newRow("a map word two images begin with stays theirs")
+        << QStringList{u"Oak_Normal"_s, u"Oak_NormalDX"_s} << u"Oak_Normal"_s << u"normal"_s;
+    QTest::newRow("numbered series of one type")
+        << QStringList{u"Pattern_Alpha_01"_s, u"Pattern_Alpha_02"_s, u"Pattern_Alpha_03"_s, u"Fx_01"_s}
+        << u"Pattern_Alpha_02"_s << QString();
+    QTest::newRow("numbered brushes")
+        << QStringList{u"Brush_01_alpha"_s, u"Brush_02_alpha"_s, u"Brush_03_alpha"_s, u"Brush_Big_alpha"_s}
+        << u"Brush_Big_alpha"_s << QString();
+    QTest::newRow("two numbered images are no series")
+        << QStringList{u"Brush_01_alpha"_s, u"Brush_02_alpha"_s} << u"Brush_01_alpha"_s << u"opacity"_s;
+    QTest::newRow("numbered materials are no series")
+        << QStringList{u"Wood_01_Color"_s,  u"Wood_02_Color"_s,  u"Wood_03_Color"_s,
+                       u"Wood_01_Normal"_s, u"Wood_02_Normal"_s, u"Wood_03_Normal"_s}
+        << u"Wood_02_Color"_s << u"basecolor"_s;
+    QTest::newRow("differently named maps of one type are no series")
+        << QStringList{u"doblez_normal"_s, u"rascado_normal"_s, u"scratches_normal"_s} << u"rascado_normal"_s
+        << u"normal"_s;
 }
 
 void MapDetectionTest::extended_in_folder()
@@ -328,6 +401,14 @@ void MapDetectionTest::explain_extended_data()
                                  << QString();
     QTest::newRow("lone letter") << QStringList{u"T_Rock_N"_s} << u"T_Rock_N"_s << QString() << B::None
                                  << R::LoneLetter << u"N"_s;
+    QTest::newRow("the set's preview") << QStringList{u"Oak"_s, u"Oak_Color"_s} << u"Oak"_s << QString()
+                                       << B::None << R::SetPreview << QString();
+    QTest::newRow("one of a series") << QStringList{u"P_Alpha_1"_s, u"P_Alpha_2"_s, u"P_Alpha_3"_s}
+                                     << u"P_Alpha_3"_s << QString() << B::None << R::Series << u"Alpha"_s;
+    QTest::newRow("hyphen-joined code")
+        << QStringList() << u"Rock_R-M-A"_s << u"rma"_s << B::PackedCode << R::NotNone << u"R-M-A"_s;
+    QTest::newRow("near miss") << QStringList() << u"Oak_Albeido"_s << u"basecolor"_s << B::MapWord
+                               << R::NotNone << u"Albeido"_s;
 }
 
 void MapDetectionTest::explain_extended()
@@ -347,6 +428,48 @@ void MapDetectionTest::explain_extended()
     QCOMPARE(decision.word_position, word.isEmpty() ? qsizetype(-1) : stem.indexOf(word));
     QVERIFY(!decision.decided_by_earlier_word);
     QVERIFY(decision.earlier_words.isEmpty());
+}
+
+void MapDetectionTest::set_name_data()
+{
+    QTest::addColumn<QStringList>("folder");
+    QTest::addColumn<QString>("stem");
+    QTest::addColumn<QString>("set_name");
+
+    QTest::newRow("resolution and format dropped")
+        << QStringList() << u"Metal012_1K-JPG_Color"_s << u"Metal012"_s;
+    QTest::newRow("number of the material kept")
+        << QStringList() << u"rough_plaster_brick_02_diff_1k"_s << u"rough_plaster_brick_02"_s;
+    QTest::newRow("word joined to the map word") << QStringList() << u"EarthNormal"_s << u"Earth"_s;
+    QTest::newRow("channel letter") << QStringList{u"T_Rock_A"_s, u"T_Rock_N"_s} << u"T_Rock_N"_s
+                                    << u"T_Rock"_s;
+    QTest::newRow("bare name") << QStringList{u"lion"_s, u"lion_ddn"_s} << u"lion"_s << u"lion"_s;
+    QTest::newRow("bare map name") << QStringList() << u"albedo"_s << QString();
+    QTest::newRow("no type, no set") << QStringList() << u"Oak_Preview"_s << QString();
+}
+
+void MapDetectionTest::set_name()
+{
+    QFETCH(QStringList, folder);
+    QFETCH(QString, stem);
+    QFETCH(QString, set_name);
+    const engine::MapTypeDetector detector(engine::Detection::Extended, folder);
+    QCOMPARE(detector.explain(stem).set_name, set_name);
+    QCOMPARE(engine::MapTypeDetector(engine::Detection::Standard, folder).explain(stem).set_name, QString());
+}
+
+void MapDetectionTest::series_says_how_many()
+{
+    const QStringList folder{u"Decal_01_Color"_s, u"Decal_02_Color"_s, u"Decal_03_Color"_s,
+                             u"Decal_04_Color"_s, u"Oak_Color"_s,      u"Oak_Normal"_s};
+    const engine::MapTypeDetector detector(engine::Detection::Extended, folder);
+    const engine::MapTypeDecision decision = detector.explain(u"Decal_03_Color"_s);
+    QCOMPARE(decision.type, std::nullopt);
+    QCOMPARE(decision.no_type_reason, engine::NoTypeReason::Series);
+    QCOMPARE(decision.series_images, 4);
+    QCOMPARE(decision.series_type, u"basecolor"_s);
+    // The material set beside the series keeps its types.
+    QCOMPARE(detector.detect(u"Oak_Color"_s), u"basecolor"_s);
 }
 
 namespace {

@@ -1,6 +1,8 @@
-// Measures extended map detection on the image names of real texture
+// Measures extended map detection on the image names of 38 real texture
 // libraries, labelled by hand (tests/engine/data/texture_names.tsv), with
-// each folder's images read together as the rename pass reads them.
+// each real folder's images read together as the rename pass reads a variant
+// folder. Prints every miss and the three figures: maps given their type,
+// maps given a wrong type, and images that are no maps given a type.
 
 #include "engine/map_detection.h"
 #include "engine/path.h"
@@ -52,7 +54,7 @@ void MapDetectionAccuracyTest::extended_detection_on_real_libraries()
         folders[fields[0]].append({fields[1], fields[2]});
         ++lines;
     }
-    QVERIFY(lines > 1000);
+    QVERIFY(lines > 2000);
 
     int maps = 0;
     int right = 0;
@@ -97,9 +99,14 @@ void MapDetectionAccuracyTest::extended_detection_on_real_libraries()
     qInfo("labelled maps given a wrong type: %.2f %% (%d of %d)", wrong_share, wrong, maps);
     qInfo("other / not_a_map / unknown images given a type: %.2f %% (%d of %d)", typed_share, typed_no_maps,
           no_maps);
-    QVERIFY2(right_share >= 97.0, "fewer than 97 % of the maps get their type");
-    QVERIFY2(wrong_share <= 0.5, "more than 0.5 % of the maps get a wrong type");
-    QVERIFY2(typed_share <= 1.0, "more than 1 % of the images that are no typed maps get a type");
+    // 40 of the labelled maps cannot get their type without breaking a rule
+    // that protects users: 33 colour maps whose names carry no map word at
+    // all (darkWood.jpg, wall_marble.jpg, cloth.png), which stay untouched,
+    // and 7 images of a numbered series of one type (Pattern_Alpha_01 to
+    // _06), which is no material set. 97.9 % is the most the rules allow.
+    QVERIFY2(right_share >= 97.5, "fewer than 97.5 % of the maps get their type");
+    QVERIFY2(wrong_share <= 0.3, "more than 0.3 % of the maps get a wrong type");
+    QVERIFY2(typed_share <= 0.5, "more than 0.5 % of the images that are no typed maps get a type");
 }
 
 QTEST_GUILESS_MAIN(MapDetectionAccuracyTest)
