@@ -140,7 +140,12 @@ private:
             image.typed = decision.type.has_value();
             image.type = decision.type.value_or(QString());
             const MapTypeDecision named = words ? words->explain(image.stem) : decision;
-            image.set = image.typed && named.type ? set_name(image.stem, named) : trim_set_name(image.stem);
+            if (!image.typed || !named.type)
+                image.set = trim_set_name(image.stem);
+            else if (!named.set_name.isEmpty())
+                image.set = trim_set_name(named.set_name);
+            else
+                image.set = set_name(image.stem, named);
             image.key = set_key(image.set);
         }
 
