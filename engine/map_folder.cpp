@@ -1,6 +1,7 @@
 #include "engine/map_folder.h"
 
 #include "engine/map_words.h"
+#include "engine/material_sets.h"
 
 #include <QHash>
 #include <QSet>
@@ -402,6 +403,29 @@ void MapTypeDetector::Folder::resolve_bare_names()
     }
 }
 
+namespace {
+
+// A stem without the words that say its resolution or format.
+QString without_resolutions(QStringView stem)
+{
+    QString out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= stem.size(); ++i) {
+        if (i < stem.size() && stem.at(i).isLetterOrNumber())
+            continue;
+        const QStringView word = stem.mid(start, i - start);
+        if (!word.isEmpty() && !is_resolution_or_format_word(word)) {
+            if (!out.isEmpty())
+                out += u'_';
+            out += word;
+        }
+        start = i + 1;
+    }
+    return out;
+}
+
+} // namespace
+
 void MapTypeDetector::Folder::hold_back_series()
 {
     // Images of one type that are each alone in their set (no image of
@@ -451,12 +475,13 @@ void MapTypeDetector::Folder::hold_back_series()
     std::vector<bool> alone(members.size());
     for (std::size_t i = 0; i < members.size(); ++i)
         alone[i] = type_of_set.value(members[i].key) != nullptr;
-    // The names in each series, one for the same picture in several formats.
+    // The names in each series, one for the same picture in several formats
+    // or resolutions (rock_rough_1K, rock_rough_4K).
     QHash<std::pair<QString, QString>, QSet<QString>> series_names;
     for (std::size_t i = 0; i < members.size(); ++i) {
         if (alone[i])
             series_names[{members[i].series, members[i].type}].insert(
-                images[members[i].image].stem.toString().toCaseFolded());
+                without_resolutions(images[members[i].image].stem).toCaseFolded());
     }
     QHash<QString, qsizetype> held_types; // type -> images held back
     for (auto it = series_names.cbegin(); it != series_names.cend(); ++it) {

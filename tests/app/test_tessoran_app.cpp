@@ -742,6 +742,80 @@ private Q_SLOTS:
         QVERIFY(state::load_window_state().has_value());
     }
 
+    // Organize folders: lists, asks, moves; the checklist shows the new
+    // folders; Undo last run takes it back.
+    void organize_button_organizes_and_undo_reverses()
+    {
+        QTemporaryDir dir(home_dir() + u"/library-XXXXXX"_s);
+        tests::make_tree(dir.path(), {u"Rock02_H.tga"_s, u"Rock02_N.tga"_s, u"Oak/Textures/oak_nrm.png"_s,
+                                      u"Oak/oak_diff.png"_s});
+        const QStringList before = tests::list_tree(dir.path());
+        open_window();
+        find<QCheckBox>(u"extended_detection_cb"_s)->setChecked(true);
+        enter_root(dir.path());
+        QCOMPARE(rows(), QStringList{u"Oak"_s});
+        dialogs::presets::set_next_answer(true);
+        button(u"organize_btn"_s)->click();
+        const QList<Record> asked = dialogs::presets::take_records();
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().title, u"Organize folders"_s);
+        QVERIFY2(
+            log().contains(u"[INFO][ORGANIZE] Completed. Moved 3 file(s), made 1 folder(s), removed 1 empty "
+                           u"folder(s), 0 error(s)."_s),
+            qPrintable(log()));
+        QCOMPARE(tests::list_tree(dir.path()),
+                 (QStringList{u"Oak/"_s, u"Oak/oak_diff.png"_s, u"Oak/oak_nrm.png"_s, u"Rock02/"_s,
+                              u"Rock02/Rock02_H.tga"_s, u"Rock02/Rock02_N.tga"_s}));
+        QCOMPARE(rows(), (QStringList{u"Oak"_s, u"Rock02"_s}));
+
+        QVERIFY(button(u"undo_btn"_s)->isEnabled());
+        dialogs::presets::set_next_answer(true);
+        button(u"undo_btn"_s)->click();
+        QVERIFY(dialogs::presets::take_records().first().text.startsWith(u"Undo the last Organize on "_s));
+        QCOMPARE(tests::list_tree(dir.path()), before);
+        QCOMPARE(rows(), QStringList{u"Oak"_s});
+    }
+
+    // "Keep licences and material files": remembered, and Cleanup keeps them.
+    void keep_library_files_box()
+    {
+        QTemporaryDir dir(home_dir() + u"/library-XXXXXX"_s);
+        tests::make_tree(
+            dir.path(), {u"Oak/oak_diff.png"_s, u"Oak/LICENSE.txt"_s, u"Oak/Oak.mtlx"_s, u"Oak/notes.txt"_s});
+        open_window();
+        auto* keep = find<QCheckBox>(u"keep_library_files_cb"_s);
+        QVERIFY(!keep->isChecked());
+        QTest::mouseClick(keep, Qt::LeftButton);
+        QVERIFY(state::load_settings().keep_library_files);
+        enter_root(dir.path());
+        dialogs::presets::set_next_answer(true);
+        button(u"cleanup_btn"_s)->click();
+        QVERIFY(dialogs::presets::take_records().first().text.startsWith(u"Found 1 non-image file(s)"_s));
+        QCOMPARE(tests::list_tree(dir.path()),
+                 (QStringList{u"Oak/"_s, u"Oak/LICENSE.txt"_s, u"Oak/Oak.mtlx"_s, u"Oak/oak_diff.png"_s}));
+        // A new window starts with the box as it was left.
+        m_window.reset();
+        open_window();
+        QVERIFY(find<QCheckBox>(u"keep_library_files_cb"_s)->isChecked());
+    }
+
+    // At the narrowest window every action button stays whole and in view:
+    // the row wraps instead of widening the page.
+    void action_buttons_fit_the_narrowest_window()
+    {
+        auto& w = open_window();
+        w.resize(800, 500);
+        QTRY_COMPARE(w.page()->widget()->width(), w.page()->viewport()->width());
+        const QRect page = w.page()->widget()->rect();
+        for (const char* name :
+             {"preview_btn", "run_btn", "cleanup_btn", "organize_btn", "clear_btn", "undo_btn"}) {
+            QPushButton* b = button(QString::fromLatin1(name));
+            const QRect area(b->mapTo(w.page()->widget(), QPoint(0, 0)), b->size());
+            QVERIFY2(page.contains(area), name);
+            QCOMPARE(b->width(), b->sizeHint().width());
+        }
+    }
+
     void cleanup_moves_to_the_real_trash_data()
     {
         QTest::addColumn<bool>("answer");

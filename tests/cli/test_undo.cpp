@@ -55,6 +55,42 @@ void make_library(const std::string& root)
     }
 }
 
+// A library as people have them: materials side by side in the root and in a
+// category folder, maps one level down in Textures/ and in resolution
+// folders, engine sidecars beside images and folders, names that are not
+// UTF-8, and clutter. Every file holds its own relative path.
+void make_messy_library(const std::string& root)
+{
+    auto file = [&](const std::string& rel) { write_file(fs::path(root) / rel, rel); };
+    const char* maps[] = {"Color.jpg", "NormalGL.jpg", "Roughness.jpg", "Displacement.jpg"};
+    for (int i = 0; i < 6; ++i) {
+        const std::string set = (i % 3 == 2 ? "Gr\xe4s" : "Rock0") + std::to_string(i);
+        for (const char* map : maps) {
+            file(set + "_2K_" + map);
+            if (i % 2 == 0)
+                file(set + "_2K_" + map + ".meta");
+        }
+    }
+    for (const char* material : {"Oak", "Pine", "Birch"}) {
+        const std::string lower = std::string(material) == "Oak" ? "oak" : material;
+        file(std::string("Wood/") + material + "/" + lower + "_diff.png");
+        file(std::string("Wood/") + material + "/" + lower + "_nrm.png");
+    }
+    file("Wood/Pine/notes.txt");
+    for (int i = 0; i < 4; ++i) {
+        const std::string v = "Metal" + std::to_string(i);
+        file(v + "/" + v + "_BaseColor.png");
+        file(v + "/" + v + "_BaseColor.png.meta");
+        file(v + "/Textures/" + v + "_Normal.png");
+        file(v + "/Textures/" + v + "_Normal.png.meta");
+        file(v + "/Textures.meta");
+        file(v + "/REGULAR/1K/" + v + "_Roughness.png");
+        file(v + "/REGULAR/4K/" + v + "_Roughness.png");
+        file(v + "/" + v + ".mat");
+    }
+    file("LICENSE.txt");
+}
+
 // A temporary folder removed by its bytes (QTemporaryDir cannot remove names
 // that are not UTF-8).
 struct TempDir
@@ -150,6 +186,8 @@ private Q_SLOTS:
     void killed_run_undone();
     void killed_undo_finished_data();
     void killed_undo_finished();
+    void killed_organize_undone_data();
+    void killed_organize_undone();
     void undo_refuses_what_it_cannot_reverse();
     void history_lists_runs();
     void no_journal_no_change_data();
@@ -206,6 +244,51 @@ void UndoTest::killed_run_undone()
     QCOMPARE(again.exit_code, 2);
     QVERIFY(again.out.contains("[INFO][UNDO] Nothing to undo on"));
     QVERIFY(snapshot(root) == before);
+}
+
+// Organize, and Apply with sidecars after it, killed at many points: undo
+// gives back the very tree of before.
+void UndoTest::killed_organize_undone_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("lines");
+    // Organize lists 85 changes after its three header lines, then makes
+    // them; Apply on the library Organize left writes 94 lines.
+    for (const int lines : {2, 40, 89, 90, 95, 110, 130, 150, 170, 100000})
+        QTest::addRow("organize killed after %d lines", lines) << u"organize"_s << lines;
+    for (const int lines : {10, 30, 50, 70, 90, 100000})
+        QTest::addRow("apply with sidecars killed after %d lines", lines) << u"apply"_s << lines;
+}
+
+void UndoTest::killed_organize_undone()
+{
+    QFETCH(QString, command);
+    QFETCH(int, lines);
+    TempDir dir;
+    const std::string root = QFile::encodeName(dir.path()).toStdString();
+    make_messy_library(root);
+    if (command == u"apply") {
+        const Run organized =
+            run_cli({u"organize"_s, dir.path(), u"--detection"_s, u"extended"_s, u"--yes"_s});
+        QVERIFY2(organized.exit_code == 0, organized.out.constData());
+    }
+    const Tree before = snapshot(root);
+
+    QStringList args{command, dir.path(), u"--yes"_s, u"--detection"_s, u"extended"_s};
+    if (command == u"apply")
+        args << u"--mode"_s << u"group"_s;
+    const Run run = run_killed_after(args, lines);
+    if (lines == 100000)
+        QVERIFY2(run.finished && run.exit_code == 0, run.out.constData());
+    // Killed before its first change, the run left nothing to undo: an undo
+    // would reverse the Organize before it.
+    if (snapshot(root) == before)
+        return;
+    const Run undo = run_cli({u"undo"_s, dir.path(), u"--yes"_s});
+    QVERIFY(undo.finished);
+    QVERIFY2(undo.exit_code == 0, undo.out.constData());
+    QVERIFY(!undo.out.contains("[ERROR]"));
+    QVERIFY2(snapshot(root) == before, undo.out.constData());
 }
 
 void UndoTest::killed_undo_finished_data()

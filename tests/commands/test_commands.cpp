@@ -2,6 +2,7 @@
 #include "tests/support/temp_tree.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -87,6 +88,8 @@ private Q_SLOTS:
     void fatal_failure_is_logged();
     void selection_query();
     void cleanup_lists_asks_and_moves();
+    void cleanup_keeps_data();
+    void cleanup_keeps();
     void cleanup_answer_no();
     void cleanup_stops_data();
     void cleanup_stops();
@@ -333,6 +336,64 @@ void CommandsTest::selection_query()
         {u"/lib/b"_s, true}, {u"/lib/a"_s, false}, {u"/other/c"_s, true}, {u"/lib/d"_s, true}};
     QCOMPARE(commands::selected_subfolders(rows, root), (QList<Path>{Path(u"/lib/b"_s), Path(u"/lib/d"_s)}));
     QCOMPARE(commands::selected_subfolders(rows, Path(u"/elsewhere"_s)), QList<Path>());
+}
+
+// What Cleanup keeps besides the images of the variant folders: their
+// sidecars, and with the library's own files kept, those files, their
+// sidecars, and the nested folders that lead to them (whose other contents go).
+void CommandsTest::cleanup_keeps_data()
+{
+    QTest::addColumn<bool>("keep_library_files");
+    QTest::addColumn<QStringList>("patterns"); // empty: the built-in list
+    QTest::addColumn<QStringList>("binned");
+
+    const QStringList everything_else{u"Oak/Textures"_s,    u"Oak/Textures.meta"_s,   u"Oak/LICENSE.txt"_s,
+                                      u"Oak/Oak.mtlx"_s,    u"Oak/Oak.mtlx.meta"_s,   u"Oak/info.JSON"_s,
+                                      u"Oak/notes.txt"_s,   u"Oak/orphan.png.meta"_s, u"Oak/docs"_s,
+                                      u"Oak/scene.blend1"_s};
+    QTest::newRow("sidecars of the images stay") << false << QStringList() << everything_else;
+    QTest::newRow("a library's own files stay")
+        << true << QStringList()
+        << QStringList{u"Oak/Textures"_s,        u"Oak/Textures.meta"_s,   u"Oak/notes.txt"_s,
+                       u"Oak/orphan.png.meta"_s, u"Oak/docs/readme.txt"_s, u"Oak/docs/shot.png"_s,
+                       u"Oak/scene.blend1"_s};
+    QTest::newRow("a studio's own list")
+        << true << QStringList{u"notes.*"_s, u"*.BLEND1"_s}
+        << QStringList{u"Oak/Textures"_s,        u"Oak/Textures.meta"_s, u"Oak/LICENSE.txt"_s,
+                       u"Oak/Oak.mtlx"_s,        u"Oak/Oak.mtlx.meta"_s, u"Oak/info.JSON"_s,
+                       u"Oak/orphan.png.meta"_s, u"Oak/docs"_s};
+}
+
+void CommandsTest::cleanup_keeps()
+{
+    QFETCH(bool, keep_library_files);
+    QFETCH(QStringList, patterns);
+    QFETCH(QStringList, binned);
+    QTemporaryDir dir;
+    tests::make_tree(dir.path(),
+                     {u"Oak/oak_albedo.png"_s, u"Oak/oak_albedo.png.meta"_s, u"Oak/oak_nrm.png"_s,
+                      u"Oak/oak_nrm.png.import"_s, u"Oak/Textures/oak_ao.png"_s, u"Oak/Textures.meta"_s,
+                      u"Oak/LICENSE.txt"_s, u"Oak/Oak.mtlx"_s, u"Oak/Oak.mtlx.meta"_s, u"Oak/info.JSON"_s,
+                      u"Oak/notes.txt"_s, u"Oak/orphan.png.meta"_s, u"Oak/docs/credits.md"_s,
+                      u"Oak/docs/readme.txt"_s, u"Oak/docs/shot.png"_s, u"Oak/scene.blend1"_s});
+    RecordingPrompter prompter;
+    FakeTrash trash;
+    commands::CleanupOptions options;
+    options.keep_library_files = keep_library_files;
+    if (!patterns.isEmpty())
+        options.library_files = patterns;
+    QStringList log;
+    QVERIFY(commands::run_cleanup(dir.path(), prompter, {}, trash,
+                                  engine::text_sink([&](const QString& l) { log << l; }), std::nullopt, 1,
+                                  options));
+    QStringList moved;
+    for (const QString& line : log) {
+        if (line.startsWith(u"[BINNED][CLEANUP] "_s))
+            moved << line.mid(18).mid(dir.path().size() + 1);
+    }
+    moved.sort();
+    binned.sort();
+    QCOMPARE(moved, binned);
 }
 
 void CommandsTest::cleanup_lists_asks_and_moves()

@@ -177,6 +177,10 @@ private Q_SLOTS:
     void names_that_are_not_utf8();
     void journal_hears_each_change_before_it_data();
     void journal_hears_each_change_before_it();
+    void sidecars_follow_their_entries_data();
+    void sidecars_follow_their_entries();
+    void highest_resolution_takes_the_name_data();
+    void highest_resolution_takes_the_name();
 };
 
 void RenamePassTest::dry_run_changes_nothing()
@@ -563,10 +567,189 @@ void RenamePassTest::journal_hears_each_change_before_it_data()
         << two << 2 << QStringList{u"announce Birch>Oak_01"_s, u"done Birch"_s}
         << QStringList{u"[RENAME] Folder: 'Birch' -> 'Oak_01'"_s,
                        u"[ERROR] Cannot write the undo journal, so nothing more is changed: disk full"_s};
+    QTest::newRow("sidecars told with their images")
+        << QStringList{u"Oak/oak_nrm.png"_s, u"Oak/oak_nrm.png.meta"_s, u"Oak/oak_rough.png"_s, u"Oak.meta"_s}
+        << 99
+        << QStringList{u"announce Oak>Oak_01 Oak.meta>Oak_01.meta"_s,
+                       u"done Oak"_s,
+                       u"done Oak.meta"_s,
+                       u"announce oak_nrm.png>Oak_01_normal.png oak_nrm.png.meta>Oak_01_normal.png.meta "
+                       u"oak_rough.png>Oak_01_roughness.png"_s,
+                       u"done oak_nrm.png"_s,
+                       u"done oak_nrm.png.meta"_s,
+                       u"done oak_rough.png"_s}
+        << QStringList{u"[RENAME] Folder: 'Oak' -> 'Oak_01'"_s,
+                       u"RENAME file: 'Oak.meta' -> 'Oak_01.meta'"_s,
+                       u"RENAME file: 'oak_nrm.png' -> 'Oak_01_normal.png'"_s,
+                       u"RENAME file: 'oak_nrm.png.meta' -> 'Oak_01_normal.png.meta'"_s,
+                       u"RENAME file: 'oak_rough.png' -> 'Oak_01_roughness.png'"_s,
+                       COMPLETE};
+    QTest::newRow("a sidecar whose image is not renamed is told it was not made")
+        << QStringList{u"Oak/oak_ao.png"_s, u"Oak/oak_nrm.png"_s, u"Oak/oak_nrm.png.meta"_s,
+                       u"Oak/Oak_01_ao.png"_s}
+        << 99
+        << QStringList{u"announce Oak>Oak_01"_s,
+                       u"done Oak"_s,
+                       u"announce oak_ao.png>Oak_01_ao.png"_s,
+                       u"not done oak_ao.png"_s,
+                       u"announce oak_nrm.png>Oak_01_normal.png oak_nrm.png.meta>Oak_01_normal.png.meta"_s,
+                       u"done oak_nrm.png"_s,
+                       u"done oak_nrm.png.meta"_s}
+        << QStringList{
+               u"[RENAME] Folder: 'Oak' -> 'Oak_01'"_s,
+               u"[OK] Already named correctly: 'Oak_01_ao.png'"_s,
+               u"[SKIP] Target file already exists, skipping rename 'oak_ao.png' -> 'Oak_01_ao.png'"_s,
+               u"RENAME file: 'oak_nrm.png' -> 'Oak_01_normal.png'"_s,
+               u"RENAME file: 'oak_nrm.png.meta' -> 'Oak_01_normal.png.meta'"_s,
+               COMPLETE};
     QTest::newRow("a refusal changes nothing more")
         << oak << 2 << QStringList{u"announce Oak>Oak_01"_s, u"done Oak"_s}
         << QStringList{u"[RENAME] Folder: 'Oak' -> 'Oak_01'"_s,
                        u"[ERROR] Cannot write the undo journal, so nothing more is changed: disk full"_s};
+}
+
+// An engine's sidecar (Unity's "<name>.meta", Godot's "<name>.import") keeps
+// its entry's name: it gets a line of its own right after its entry's, in the
+// same kind, and is renamed by the same no-replace rule. A skipped or failed
+// rename of its entry leaves it alone.
+void RenamePassTest::sidecars_follow_their_entries_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("folders");
+    QTest::addColumn<bool>("apply");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("tree");
+    const QStringList set{u"Oak/"_s,
+                          u"Oak.meta"_s,
+                          u"Oak/oak_albedo.png"_s,
+                          u"Oak/oak_albedo.png.meta"_s,
+                          u"Oak/oak_nrm.png"_s,
+                          u"Oak/oak_nrm.png.import"_s,
+                          u"Oak/oak_nrm.png.meta"_s,
+                          u"Oak/notes.txt.meta"_s,
+                          u"Oak/preview.jpg"_s,
+                          u"Oak/preview.jpg.meta"_s};
+    const QStringList renamed{u"[RENAME] Folder: 'Oak' -> 'Wood_Oak_01'"_s,
+                              u"RENAME file: 'Oak.meta' -> 'Wood_Oak_01.meta'"_s,
+                              u"RENAME file: 'oak_albedo.png' -> 'Wood_Oak_01_basecolor.png'"_s,
+                              u"RENAME file: 'oak_albedo.png.meta' -> 'Wood_Oak_01_basecolor.png.meta'"_s,
+                              u"RENAME file: 'oak_nrm.png' -> 'Wood_Oak_01_normal.png'"_s,
+                              u"RENAME file: 'oak_nrm.png.meta' -> 'Wood_Oak_01_normal.png.meta'"_s,
+                              u"RENAME file: 'oak_nrm.png.import' -> 'Wood_Oak_01_normal.png.import'"_s,
+                              u"[SKIP] Could not detect map type for 'preview.jpg'"_s,
+                              COMPLETE};
+    QStringList planned = renamed;
+    for (QString& line : planned)
+        line.replace(u"[RENAME] Folder"_s, u"[DRY RUN] Folder"_s)
+            .replace(u"RENAME file"_s, u"DRY RUN file"_s);
+    QTest::newRow("previewed after their entries") << set << true << false << planned << set;
+    QTest::newRow("renamed with their entries")
+        << set << true << true << renamed
+        << QStringList{u"Oak/notes.txt.meta"_s,
+                       u"Oak/preview.jpg"_s,
+                       u"Oak/preview.jpg.meta"_s,
+                       u"Wood_Oak_01.meta"_s,
+                       u"Wood_Oak_01/"_s,
+                       u"Wood_Oak_01/Wood_Oak_01_basecolor.png"_s,
+                       u"Wood_Oak_01/Wood_Oak_01_basecolor.png.meta"_s,
+                       u"Wood_Oak_01/Wood_Oak_01_normal.png"_s,
+                       u"Wood_Oak_01/Wood_Oak_01_normal.png.import"_s,
+                       u"Wood_Oak_01/Wood_Oak_01_normal.png.meta"_s,
+                       u"Wood_Oak_01/notes.txt.meta"_s,
+                       u"Wood_Oak_01/preview.jpg"_s,
+                       u"Wood_Oak_01/preview.jpg.meta"_s}
+               .mid(3);
+    const QStringList taken_image{u"Oak/"_s, u"Oak/Oak_normal.png"_s, u"Oak/oak_nrm.png"_s,
+                                  u"Oak/oak_nrm.png.meta"_s};
+    QTest::newRow("an image whose target is taken keeps its sidecar")
+        << taken_image << false << true
+        << QStringList{u"[OK] Already named correctly: 'Oak_normal.png'"_s,
+                       u"[SKIP] Target file already exists, skipping rename 'oak_nrm.png' -> 'Oak_normal.png'"_s,
+                       COMPLETE}
+        << taken_image;
+    const QStringList taken_sidecar{u"Oak/"_s, u"Oak/Oak_normal.png.meta"_s, u"Oak/oak_nrm.png"_s,
+                                    u"Oak/oak_nrm.png.meta"_s};
+    QTest::newRow("a sidecar whose target is taken is skipped like a file")
+        << taken_sidecar << false << true
+        << QStringList{u"RENAME file: 'oak_nrm.png' -> 'Oak_normal.png'"_s,
+                       u"[SKIP] Target file already exists, skipping rename 'oak_nrm.png.meta' -> "
+                       u"'Oak_normal.png.meta'"_s,
+                       COMPLETE}
+        << QStringList{u"Oak/"_s, u"Oak/Oak_normal.png"_s, u"Oak/Oak_normal.png.meta"_s,
+                       u"Oak/oak_nrm.png.meta"_s};
+    const QStringList taken_folder{u"Oak/"_s, u"Oak.meta"_s, u"Wood_Oak_01/"_s};
+    QTest::newRow("a folder that is skipped keeps its sidecar")
+        << taken_folder << true << true
+        << QStringList{u"[SKIP] Target folder already exists, skipping folder rename 'Oak' -> 'Wood_Oak_01'"_s,
+                       u"[RENAME] Folder: 'Wood_Oak_01' -> 'Wood_Oak_02'"_s, COMPLETE}
+        << QStringList{u"Oak.meta"_s, u"Oak/"_s, u"Wood_Oak_02/"_s};
+    const QStringList not_sidecars{u"Oak/"_s, u"Oak/oak_nrm.png"_s, u"Oak/oak_nrm.png.meta/"_s,
+                                   u"Oak/oak_nrm.png.META"_s};
+    QTest::newRow("only a file of the exact name is a sidecar")
+        << not_sidecars << false << true
+        << QStringList{u"RENAME file: 'oak_nrm.png' -> 'Oak_normal.png'"_s, COMPLETE}
+        << QStringList{u"Oak/"_s, u"Oak/Oak_normal.png"_s, u"Oak/oak_nrm.png.META"_s,
+                       u"Oak/oak_nrm.png.meta/"_s};
+}
+
+void RenamePassTest::sidecars_follow_their_entries()
+{
+    QFETCH(QStringList, files);
+    QFETCH(bool, folders);
+    QFETCH(bool, apply);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, tree);
+    QTemporaryDir dir;
+    tests::make_tree(dir.path(), files);
+    Pass pass = Pass().category(u"Wood"_s).subcategory(u"Oak"_s).rename_subfolders(folders);
+    QCOMPARE(run(dir.path(), pass, apply), lines);
+    tree.sort();
+    QCOMPARE(tests::list_tree(dir.path()), tree);
+    // A sidecar keeps its own content wherever it went.
+    if (apply && folders && files.contains(u"Oak/oak_nrm.png.meta"_s))
+        QCOMPARE(tests::read_file(dir.path() + u"/Wood_Oak_01/Wood_Oak_01_normal.png.meta"_s),
+                 u"Oak/oak_nrm.png.meta"_s);
+}
+
+// Extended detection gives the name to the highest resolution of one map;
+// the others keep theirs with the usual skip line. Standard detection keeps
+// the order of the names.
+void RenamePassTest::highest_resolution_takes_the_name_data()
+{
+    QTest::addColumn<int>("detection");
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("extended")
+        << int(engine::Detection::Extended) << u"Rock/rock_rough_4K.png"_s
+        << QStringList{u"RENAME file: 'rock_rough_4K.png' -> 'Rock_roughness.png'"_s,
+                       u"RENAME file: 'rock_rough_4K.png.meta' -> 'Rock_roughness.png.meta'"_s,
+                       u"[SKIP] Target file already exists, skipping rename 'rock_rough_1K.png' -> "
+                       u"'Rock_roughness.png'"_s,
+                       u"[SKIP] Target file already exists, skipping rename 'rock_rough_2048.png' -> "
+                       u"'Rock_roughness.png'"_s,
+                       COMPLETE};
+    QTest::newRow("standard")
+        << int(engine::Detection::Standard) << u"Rock/rock_rough_1K.png"_s
+        << QStringList{u"RENAME file: 'rock_rough_1K.png' -> 'Rock_roughness.png'"_s,
+                       u"[SKIP] Target file already exists, skipping rename 'rock_rough_2048.png' -> "
+                       u"'Rock_roughness.png'"_s,
+                       u"[SKIP] Target file already exists, skipping rename 'rock_rough_4K.png' -> "
+                       u"'Rock_roughness.png'"_s,
+                       COMPLETE};
+}
+
+void RenamePassTest::highest_resolution_takes_the_name()
+{
+    QFETCH(int, detection);
+    QFETCH(QString, named);
+    QFETCH(QStringList, lines);
+    QTemporaryDir dir;
+    tests::make_tree(dir.path(), {u"Rock/rock_rough_1K.png"_s, u"Rock/rock_rough_2048.png"_s,
+                                  u"Rock/rock_rough_4K.png"_s, u"Rock/rock_rough_4K.png.meta"_s});
+    Pass pass = Pass().rename_subfolders(false);
+    pass.m.detection = engine::Detection(detection);
+    QCOMPARE(run(dir.path(), pass, true), lines);
+    QCOMPARE(tests::read_file(dir.path() + u"/Rock/Rock_roughness.png"_s), named);
 }
 
 void RenamePassTest::journal_hears_each_change_before_it()

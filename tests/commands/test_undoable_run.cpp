@@ -142,6 +142,8 @@ private Q_SLOTS:
     void run_killed_before_its_first_change_is_undone_once();
     void large_journal_reads_back_whole();
     void killed_with_the_next_folder_announced();
+    void sidecars_killed_at_every_step_data();
+    void sidecars_killed_at_every_step();
 };
 
 void UndoableRunTest::undoable_run_data()
@@ -440,6 +442,82 @@ void UndoableRunTest::killed_with_the_next_folder_announced()
     QVERIFY2(logged.contains(u"[INFO][UNDO] Completed. Reversed 3 change(s), 0 error(s)."_s),
              qPrintable(logged.join(u'\n')));
     QCOMPARE(tests::list_tree(root.path()), before);
+}
+
+// An Apply that renames images with their sidecars, stopped after each of its
+// changes in turn as a kill would leave it: undo, from the journal as it was
+// on disk then, gives back the tree, sidecars with their images.
+void UndoableRunTest::sidecars_killed_at_every_step_data()
+{
+    QTest::addColumn<int>("kill_after");
+    // Two folders with a sidecar each, three images with four sidecars: 11 changes.
+    for (int n = 1; n <= 11; ++n)
+        QTest::addRow("killed after change %d", n) << n;
+}
+
+void UndoableRunTest::sidecars_killed_at_every_step()
+{
+    QFETCH(int, kill_after);
+
+    class KillAfter : public commands::StepJournal
+    {
+    public:
+        KillAfter(commands::JournalWriter& writer, int left, QString copy)
+            : m_writer(writer)
+            , m_left(left)
+            , m_copy(std::move(copy))
+        {}
+        std::optional<QString> before_steps(std::span<const engine::Step* const> steps) override
+        {
+            return m_writer.before_steps(steps);
+        }
+        void after_step(const engine::Step& step, const engine::Event& outcome, bool made) override
+        {
+            m_writer.after_step(step, outcome, made);
+            if (--m_left == 0) {
+                QFile::copy(m_writer.file_path(), m_copy);
+                throw Killed();
+            }
+        }
+
+    private:
+        commands::JournalWriter& m_writer;
+        int m_left;
+        QString m_copy;
+    };
+
+    QTemporaryDir root;
+    QTemporaryDir journal;
+    QTemporaryDir killed;
+    tests::make_tree(root.path(), {u"Birch.meta"_s, u"Birch/birch_ao.png"_s, u"Birch/birch_ao.png.meta"_s,
+                                   u"Birch/birch_nrm.png"_s, u"Birch/birch_nrm.png.meta"_s,
+                                   u"Birch/birch_nrm.png.import"_s, u"Oak.meta"_s, u"Oak/oak_rough.png"_s,
+                                   u"Oak/oak_rough.png.meta"_s, u"Oak/notes.txt"_s});
+    const QStringList before = tests::list_tree(root.path());
+    QString error;
+    auto writer = commands::JournalWriter::create(journal.path(), u"apply"_s, Path(root.path()), "{}",
+                                                  QString(), &error);
+    QVERIFY2(writer, qPrintable(error));
+    KillAfter killer(*writer, kill_after,
+                     QDir(killed.path()).filePath(QFileInfo(writer->file_path()).fileName()));
+    engine::RenameParameters parameters;
+    parameters.root = Path(root.path());
+    parameters.category = u"Oak"_s;
+    parameters.apply_changes = true;
+    QVERIFY_THROWS_EXCEPTION(
+        Killed, commands::rename_assets(parameters, engine::EventSink([](const engine::Event&) {}), &killer));
+    QVERIFY(tests::list_tree(root.path()) != before);
+
+    Yes yes;
+    QStringList logged;
+    const auto sink = engine::text_sink([&](const QString& line) { logged << line; });
+    QCOMPARE(commands::run_undo(root.path(), yes, sink, killed.path()), commands::UndoResult::Ran);
+    QVERIFY2(!logged.join(u'\n').contains(u"[ERROR"_s), qPrintable(logged.join(u'\n')));
+    QCOMPARE(tests::list_tree(root.path()), before);
+    for (const QString& entry : before) {
+        if (!entry.endsWith(u'/'))
+            QCOMPARE(tests::read_file(root.path() + u'/' + entry), entry);
+    }
 }
 
 QTEST_GUILESS_MAIN(UndoableRunTest)

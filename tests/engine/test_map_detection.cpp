@@ -277,6 +277,9 @@ void MapDetectionTest::extended_in_folder_data()
         << QStringList{u"Wood_01_Color"_s,  u"Wood_02_Color"_s,  u"Wood_03_Color"_s,
                        u"Wood_01_Normal"_s, u"Wood_02_Normal"_s, u"Wood_03_Normal"_s}
         << u"Wood_02_Color"_s << u"basecolor"_s;
+    QTest::newRow("resolutions of one map are no series")
+        << QStringList{u"rock_rough_1K"_s, u"rock_rough_2048"_s, u"rock_rough_4K"_s} << u"rock_rough_4K"_s
+        << u"roughness"_s;
     QTest::newRow("differently named maps of one type are no series")
         << QStringList{u"doblez_normal"_s, u"rascado_normal"_s, u"scratches_normal"_s} << u"rascado_normal"_s
         << u"normal"_s;
