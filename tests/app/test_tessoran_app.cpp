@@ -774,6 +774,7 @@ private Q_SLOTS:
         QVERIFY(dialogs::presets::take_records().first().text.startsWith(u"Undo the last Organize on "_s));
         QCOMPARE(tests::list_tree(dir.path()), before);
         QCOMPARE(rows(), QStringList{u"Oak"_s});
+        find<QCheckBox>(u"extended_detection_cb"_s)->setChecked(false); // remembered for the next test
     }
 
     // "Keep licences and material files": remembered, and Cleanup keeps them.
@@ -797,6 +798,7 @@ private Q_SLOTS:
         m_window.reset();
         open_window();
         QVERIFY(find<QCheckBox>(u"keep_library_files_cb"_s)->isChecked());
+        state::save_settings({});
     }
 
     // At the narrowest window every action button stays whole and in view:
