@@ -7,6 +7,7 @@
 #include "app/window_geometry.h"
 #include "app/window_icon.h"
 #include "commands/checklist.h"
+#include "commands/map_rules_file.h"
 #include "commands/organize.h"
 #include "engine/path.h"
 #include "state/state_files.h"
@@ -873,10 +874,26 @@ void TessoranApp::_run_command(const std::function<void()>& command)
     }
 }
 
+bool TessoranApp::_read_map_rules(commands::Prompter& prompter)
+{
+    // Extended detection reads with the studio's own words of the per-user
+    // rules file, read afresh for every run; a broken file is shown and the
+    // run does not start.
+    if (!extended_detection_var->truth())
+        return true;
+    const auto vocabulary = commands::vocabulary_for_run(std::nullopt, prompter);
+    if (!vocabulary)
+        return false;
+    engine::set_active_map_vocabulary(*vocabulary);
+    return true;
+}
+
 void TessoranApp::_run_renamer(bool apply_changes)
 {
     _run_command([this, apply_changes] {
         LogShowingPrompter prompter(this, [this] { _flush_log(); });
+        if (!_read_map_rules(prompter))
+            return;
         commands::run_renamer(
             _form_values(), apply_changes, prompter,
             [this](const engine::Path& root) { return selected_subfolders(root); },
@@ -893,6 +910,8 @@ void TessoranApp::_on_apply()
 {
     _run_command([this] {
         LogShowingPrompter prompter(this, [this] { _flush_log(); });
+        if (!_read_map_rules(prompter))
+            return;
         commands::run_apply(
             _form_values(), prompter, [this](const engine::Path& root) { return selected_subfolders(root); },
             [this](const QString& line) { _append_log(line); });
@@ -925,6 +944,8 @@ void TessoranApp::_on_organize()
 {
     _run_command([this] {
         LogShowingPrompter prompter(this, [this] { _flush_log(); });
+        if (!_read_map_rules(prompter))
+            return;
         const bool ran = commands::run_organize(
             root_dir_var->get(),
             extended_detection_var->truth() ? engine::Detection::Extended : engine::Detection::Standard,

@@ -133,6 +133,9 @@ private:
     void _on_clear_log();
     void _on_cleanup();
     void _on_organize();
+    // With extended detection, makes the per-user map rules the words runs
+    // read with; false (after an error box) when the rules file is broken.
+    bool _read_map_rules(commands::Prompter& prompter);
     // Undo last run: reverses the newest Apply or Cleanup on the root, after
     // asking, and rebuilds the checklist, whose names it changed back. With
     // the root field empty, the newest run on any root.

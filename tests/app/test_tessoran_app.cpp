@@ -777,6 +777,39 @@ private Q_SLOTS:
         find<QCheckBox>(u"extended_detection_cb"_s)->setChecked(false); // remembered for the next test
     }
 
+    // With extended detection the window reads the per-user map rules at each
+    // run: a broken file shows where it is broken, and nothing runs.
+    void broken_map_rules_stop_the_run()
+    {
+        QTemporaryDir dir(home_dir() + u"/library-XXXXXX"_s);
+        tests::make_tree(dir.path(), {u"Oak/oak_klr.png"_s});
+        QVERIFY(QDir().mkpath(state::config_dir()));
+        QFile rules(state::map_rules_path());
+        QVERIFY(rules.open(QIODevice::WriteOnly));
+        rules.write("{\"tessoran_rules\": 1,\n \"map_words\": {\"basecolor\": {\"words\": [\"klr\"}}}\n");
+        rules.close();
+        open_window();
+        find<QCheckBox>(u"extended_detection_cb"_s)->setChecked(true);
+        enter_root(dir.path());
+        button(u"preview_btn"_s)->click();
+        const QList<Record> boxes = dialogs::presets::take_records();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().title, u"Map rules"_s);
+        QVERIFY2(boxes.first().text.contains(u":2:"_s), qPrintable(boxes.first().text));
+        QCOMPARE(log(), QString());
+
+        // Mended, its words name the map.
+        QVERIFY(rules.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        rules.write(
+            "{\"tessoran_rules\": 1, \"map_words\": {\"basecolor\": {\"abbreviations\": [\"klr\"]}}}");
+        rules.close();
+        button(u"preview_btn"_s)->click();
+        QVERIFY2(log().contains(u"DRY RUN file: 'oak_klr.png' -> 'Oak_01_basecolor.png'"_s),
+                 qPrintable(log()));
+        QVERIFY(rules.remove());
+        find<QCheckBox>(u"extended_detection_cb"_s)->setChecked(false);
+    }
+
     // "Keep licences and material files": remembered, and Cleanup keeps them.
     void keep_library_files_box()
     {

@@ -53,8 +53,9 @@ Organized organize(const QString& root,
                    engine::Detection detection = engine::Detection::Extended)
 {
     Organized result;
-    result.ran = commands::run_organize(root, detection, prompter, {},
-                                        engine::text_sink([&](const QString& l) { result.lines << l; }), journal);
+    result.ran =
+        commands::run_organize(root, detection, prompter, {},
+                               engine::text_sink([&](const QString& l) { result.lines << l; }), journal);
     return result;
 }
 
@@ -122,8 +123,8 @@ void OrganizeTest::organizes_data()
     QTest::addColumn<QStringList>("after");
 
     QTest::newRow("a flat folder of many materials")
-        << QStringList{u"Rock02_H.tga"_s, u"Rock02_N.tga"_s, u"Rock03_H.tga"_s, u"Rock03_N.tga"_s,
-                       u"Rock03_N.tga.meta"_s, u"readme.txt"_s, u"LICENSE"_s}
+        << QStringList{u"Rock02_H.tga"_s,      u"Rock02_N.tga"_s, u"Rock03_H.tga"_s, u"Rock03_N.tga"_s,
+                       u"Rock03_N.tga.meta"_s, u"readme.txt"_s,   u"LICENSE"_s}
         << QStringList{u"LICENSE=LICENSE"_s,
                        u"Rock02/"_s,
                        u"Rock02/Rock02_H.tga=Rock02_H.tga"_s,
@@ -136,8 +137,7 @@ void OrganizeTest::organizes_data()
     QTest::newRow("maps one level down in Textures")
         << QStringList{u"Rock/Rock.mat"_s, u"Rock/Textures/Rock_N.tga"_s, u"Rock/Textures/Rock_N.tga.meta"_s,
                        u"Rock/Textures/Rock_Albedo.tga"_s}
-        << QStringList{u"Rock/"_s,
-                       u"Rock/Rock.mat=Rock/Rock.mat"_s,
+        << QStringList{u"Rock/"_s, u"Rock/Rock.mat=Rock/Rock.mat"_s,
                        u"Rock/Rock_Albedo.tga=Rock/Textures/Rock_Albedo.tga"_s,
                        u"Rock/Rock_N.tga=Rock/Textures/Rock_N.tga"_s,
                        u"Rock/Rock_N.tga.meta=Rock/Textures/Rock_N.tga.meta"_s};
@@ -174,7 +174,8 @@ void OrganizeTest::organizes_data()
                        u"birch/birch_nrm.png=Oak/old/birch_nrm.png"_s};
     QTest::newRow("an image named like a set goes with it; other images stay")
         << QStringList{u"Slate_Color.jpg"_s, u"Slate_Normal.jpg"_s, u"Slate.jpg"_s, u"logo.png"_s}
-        << QStringList{u"Slate/"_s, u"Slate/Slate.jpg=Slate.jpg"_s, u"Slate/Slate_Color.jpg=Slate_Color.jpg"_s,
+        << QStringList{u"Slate/"_s, u"Slate/Slate.jpg=Slate.jpg"_s,
+                       u"Slate/Slate_Color.jpg=Slate_Color.jpg"_s,
                        u"Slate/Slate_Normal.jpg=Slate_Normal.jpg"_s, u"logo.png=logo.png"_s};
 }
 
@@ -196,8 +197,9 @@ void OrganizeTest::organizes()
     QCOMPARE(got, after);
 
     // Undo gives back the very tree of before.
-    QCOMPARE(commands::run_undo(dir.path(), prompter, engine::text_sink([](const QString&) {}), journal.path()),
-             commands::UndoResult::Ran);
+    QCOMPARE(
+        commands::run_undo(dir.path(), prompter, engine::text_sink([](const QString&) {}), journal.path()),
+        commands::UndoResult::Ran);
     QVERIFY(tests::snapshot(native(dir.path())) == original);
 }
 
@@ -210,43 +212,42 @@ void OrganizeTest::lists_asks_and_undoes()
     const QString root = dir.path();
     Prompter prompter;
     const Organized run = organize(root, prompter, journal.path());
-    QCOMPARE(run.lines,
-             (QStringList{u"=== ORGANIZE PREVIEW ==="_s,
-                          u"Root folder: "_s + root,
-                          u"Detection: extended"_s,
-                          u"[ORGANIZE] NEW FOLDER: "_s + root + u"/Rock02"_s,
-                          u"[ORGANIZE] MOVE: "_s + root + u"/Rock02_H.tga -> "_s + root + u"/Rock02/Rock02_H.tga"_s,
-                          u"[ORGANIZE] MOVE: "_s + root + u"/Rock02_N.tga -> "_s + root + u"/Rock02/Rock02_N.tga"_s,
-                          u"[ORGANIZE] MOVE: "_s + root + u"/Oak/Textures/oak_nrm.png -> "_s + root +
-                              u"/Oak/oak_nrm.png"_s,
-                          u"[ORGANIZE] REMOVE EMPTY FOLDER: "_s + root + u"/Oak/Textures"_s,
-                          u"[MADE][ORGANIZE] "_s + root + u"/Rock02"_s,
-                          u"[MOVED][ORGANIZE] "_s + root + u"/Rock02_H.tga -> "_s + root + u"/Rock02/Rock02_H.tga"_s,
-                          u"[MOVED][ORGANIZE] "_s + root + u"/Rock02_N.tga -> "_s + root + u"/Rock02/Rock02_N.tga"_s,
-                          u"[MOVED][ORGANIZE] "_s + root + u"/Oak/Textures/oak_nrm.png -> "_s + root +
-                              u"/Oak/oak_nrm.png"_s,
-                          u"[REMOVED][ORGANIZE] "_s + root + u"/Oak/Textures"_s,
-                          u"[INFO][ORGANIZE] Completed. Moved 3 file(s), made 1 folder(s), removed 1 empty "
-                          u"folder(s), 0 error(s)."_s}));
+    QCOMPARE(
+        run.lines,
+        (QStringList{
+            u"=== ORGANIZE PREVIEW ==="_s, u"Root folder: "_s + root, u"Detection: extended"_s,
+            u"[ORGANIZE] NEW FOLDER: "_s + root + u"/Rock02"_s,
+            u"[ORGANIZE] MOVE: "_s + root + u"/Rock02_H.tga -> "_s + root + u"/Rock02/Rock02_H.tga"_s,
+            u"[ORGANIZE] MOVE: "_s + root + u"/Rock02_N.tga -> "_s + root + u"/Rock02/Rock02_N.tga"_s,
+            u"[ORGANIZE] MOVE: "_s + root + u"/Oak/Textures/oak_nrm.png -> "_s + root + u"/Oak/oak_nrm.png"_s,
+            u"[ORGANIZE] REMOVE EMPTY FOLDER: "_s + root + u"/Oak/Textures"_s,
+            u"[MADE][ORGANIZE] "_s + root + u"/Rock02"_s,
+            u"[MOVED][ORGANIZE] "_s + root + u"/Rock02_H.tga -> "_s + root + u"/Rock02/Rock02_H.tga"_s,
+            u"[MOVED][ORGANIZE] "_s + root + u"/Rock02_N.tga -> "_s + root + u"/Rock02/Rock02_N.tga"_s,
+            u"[MOVED][ORGANIZE] "_s + root + u"/Oak/Textures/oak_nrm.png -> "_s + root +
+                u"/Oak/oak_nrm.png"_s,
+            u"[REMOVED][ORGANIZE] "_s + root + u"/Oak/Textures"_s,
+            u"[INFO][ORGANIZE] Completed. Moved 3 file(s), made 1 folder(s), removed 1 empty "
+            u"folder(s), 0 error(s)."_s}));
     QCOMPARE(prompter.asked,
-             (QStringList{u"Organize folders: Found 2 material set(s) to move: 3 file(s), into 1 new folder(s) and "
-                          u"up into 1 variant folder(s). 1 folder(s) left empty will be removed.\n\nYou can "
-                          u"reverse this with Undo last run.\n\nDo you want to continue?"_s}));
+             (QStringList{
+                 u"Organize folders: Found 2 material set(s) to move: 3 file(s), into 1 new folder(s) and "
+                 u"up into 1 variant folder(s). 1 folder(s) left empty will be removed.\n\nYou can "
+                 u"reverse this with Undo last run.\n\nDo you want to continue?"_s}));
 
     QStringList undo;
     QCOMPARE(commands::run_undo(root, prompter, engine::text_sink([&](const QString& l) { undo << l; }),
                                 journal.path()),
              commands::UndoResult::Ran);
-    QCOMPARE(undo.mid(3),
-             (QStringList{u"[UNDO][ORGANIZE] Made folder again "_s + root + u"/Oak/Textures"_s,
-                          u"[UNDO][ORGANIZE] Moved back "_s + root + u"/Oak/oak_nrm.png -> "_s + root +
-                              u"/Oak/Textures/oak_nrm.png"_s,
-                          u"[UNDO][ORGANIZE] Moved back "_s + root + u"/Rock02/Rock02_N.tga -> "_s + root +
-                              u"/Rock02_N.tga"_s,
-                          u"[UNDO][ORGANIZE] Moved back "_s + root + u"/Rock02/Rock02_H.tga -> "_s + root +
-                              u"/Rock02_H.tga"_s,
-                          u"[UNDO][ORGANIZE] Removed folder "_s + root + u"/Rock02"_s,
-                          u"[INFO][UNDO] Completed. Reversed 5 change(s), 0 error(s)."_s}));
+    QCOMPARE(undo.mid(3), (QStringList{u"[UNDO][ORGANIZE] Made folder again "_s + root + u"/Oak/Textures"_s,
+                                       u"[UNDO][ORGANIZE] Moved back "_s + root + u"/Oak/oak_nrm.png -> "_s +
+                                           root + u"/Oak/Textures/oak_nrm.png"_s,
+                                       u"[UNDO][ORGANIZE] Moved back "_s + root +
+                                           u"/Rock02/Rock02_N.tga -> "_s + root + u"/Rock02_N.tga"_s,
+                                       u"[UNDO][ORGANIZE] Moved back "_s + root +
+                                           u"/Rock02/Rock02_H.tga -> "_s + root + u"/Rock02_H.tga"_s,
+                                       u"[UNDO][ORGANIZE] Removed folder "_s + root + u"/Rock02"_s,
+                                       u"[INFO][UNDO] Completed. Reversed 5 change(s), 0 error(s)."_s}));
     QVERIFY(prompter.asked.last().startsWith(u"Undo last run: Undo the last Organize on "_s + root));
 }
 
@@ -273,8 +274,9 @@ void OrganizeTest::already_organized()
     const QStringList before = tests::list_tree(dir.path());
     Prompter prompter;
     const Organized run = organize(dir.path(), prompter, journal.path());
-    QCOMPARE(run.lines.mid(3),
-             QStringList{u"[INFO][ORGANIZE] Nothing to organize: every material is in a folder of its own."_s});
+    QCOMPARE(
+        run.lines.mid(3),
+        QStringList{u"[INFO][ORGANIZE] Nothing to organize: every material is in a folder of its own."_s});
     QVERIFY(prompter.asked.isEmpty());
     QCOMPARE(tests::list_tree(dir.path()), before);
 }
@@ -296,7 +298,8 @@ void OrganizeTest::taken_folder_name_gets_a_free_one()
     QVERIFY(run.lines.contains(u"[MADE][ORGANIZE] "_s + dir.path() + u"/Slate_2"_s));
     QCOMPARE(tests::list_tree(dir.path()),
              (QStringList{u"Rock02"_s, u"Rock02_2/"_s, u"Rock02_2/Rock02_H.tga"_s, u"Rock02_2/Rock02_N.tga"_s,
-                          u"Slate/"_s, u"Slate_2/"_s, u"Slate_2/Slate_Color.jpg"_s, u"Slate_2/Slate_Normal.jpg"_s}));
+                          u"Slate/"_s, u"Slate_2/"_s, u"Slate_2/Slate_Color.jpg"_s,
+                          u"Slate_2/Slate_Normal.jpg"_s}));
     QCOMPARE(tests::read_file(dir.path() + u"/Rock02"_s), u"Rock02"_s);
 }
 
@@ -316,8 +319,9 @@ void OrganizeTest::names_that_are_not_utf8()
     const tests::Tree after = tests::snapshot(root.string());
     QCOMPARE(after.at("Gl\xe4nzend/Gl\xe4nzend_Color.png"), std::string("Fcolour"));
     QCOMPARE(after.at("Oak/oak_\xff_nrm.png"), std::string("Foak normal"));
-    QCOMPARE(commands::run_undo(dir.path(), prompter, engine::text_sink([](const QString&) {}), journal.path()),
-             commands::UndoResult::Ran);
+    QCOMPARE(
+        commands::run_undo(dir.path(), prompter, engine::text_sink([](const QString&) {}), journal.path()),
+        commands::UndoResult::Ran);
     QVERIFY(tests::snapshot(root.string()) == before);
 }
 
@@ -338,19 +342,21 @@ void OrganizeTest::killed_at_every_step_then_undone()
     QTemporaryDir dir;
     QTemporaryDir journal;
     QTemporaryDir killed;
-    tests::make_tree(dir.path(), {u"Rock02_H.tga"_s, u"Rock02_N.tga"_s, u"Rock02_N.tga.meta"_s, u"Rock03_H.tga"_s,
-                                  u"Rock03_N.tga"_s, u"Oak/Textures/oak_nrm.png"_s, u"Oak/oak_diff.png"_s,
-                                  u"Oak/4K/oak_rough.png"_s, u"Oak/1K/oak_rough.png"_s});
+    tests::make_tree(dir.path(),
+                     {u"Rock02_H.tga"_s, u"Rock02_N.tga"_s, u"Rock02_N.tga.meta"_s, u"Rock03_H.tga"_s,
+                      u"Rock03_N.tga"_s, u"Oak/Textures/oak_nrm.png"_s, u"Oak/oak_diff.png"_s,
+                      u"Oak/4K/oak_rough.png"_s, u"Oak/1K/oak_rough.png"_s});
     const tests::Tree before = tests::snapshot(native(dir.path()));
     engine::OrganizeParameters parameters;
     parameters.root = Path(dir.path());
     parameters.detection = engine::Detection::Extended;
     engine::Plan plan = engine::plan_organize(parameters);
     QString error;
-    auto writer =
-        commands::JournalWriter::create(journal.path(), u"organize"_s, parameters.root, "{}", QString(), &error);
+    auto writer = commands::JournalWriter::create(journal.path(), u"organize"_s, parameters.root, "{}",
+                                                  QString(), &error);
     QVERIFY2(writer, qPrintable(error));
-    KillAfter killer(*writer, kill_after, QDir(killed.path()).filePath(QFileInfo(writer->file_path()).fileName()));
+    KillAfter killer(*writer, kill_after,
+                     QDir(killed.path()).filePath(QFileInfo(writer->file_path()).fileName()));
     bool was_killed = false;
     try {
         commands::execute(plan, {true, &killer, nullptr}, [](const engine::Event&) {});
@@ -362,9 +368,9 @@ void OrganizeTest::killed_at_every_step_then_undone()
 
     Prompter prompter;
     QStringList undo;
-    const auto result = commands::run_undo(dir.path(), prompter,
-                                           engine::text_sink([&](const QString& l) { undo << l; }),
-                                           was_killed ? killed.path() : journal.path());
+    const auto result =
+        commands::run_undo(dir.path(), prompter, engine::text_sink([&](const QString& l) { undo << l; }),
+                           was_killed ? killed.path() : journal.path());
     QCOMPARE(result, commands::UndoResult::Ran);
     QVERIFY2(!undo.join(u'\n').contains(u"[ERROR"_s), qPrintable(undo.join(u'\n')));
     QVERIFY2(tests::snapshot(native(dir.path())) == before, qPrintable(undo.join(u'\n')));
