@@ -18,8 +18,8 @@ inline const QString DISCLAIMER_TITLE = QStringLiteral("READ BEFORE USE!");
 inline const QString DISCLAIMER_TEXT = QStringLiteral(
     "This tool is provided free of charge to help you clean up and standardize folder and file names in "
     "texture libraries (for example material variants and texture map files).\n\n"
-    "It works by renaming folders and files on disk according to the options you choose. These changes cannot "
-    "be undone from within the app. Always keep backups of important projects and test on a copy of your data "
+    "It works by renaming folders and files on disk according to the options you choose. You can reverse the "
+    "last run with Undo last run. Always keep backups of important projects and test on a copy of your data "
     "first.\n\n"
     "Although care has been taken to make the utility safe and predictable, you are solely responsible for "
     "verifying the results and for any data loss or damage that may occur. The author does not provide formal "

@@ -107,13 +107,13 @@ TessoranApp* DisclaimerGateTest::start_window()
 void DisclaimerGateTest::notice_text()
 {
     QCOMPARE(DISCLAIMER_TITLE, u"READ BEFORE USE!"_s);
-    QCOMPARE(DISCLAIMER_TEXT.size(), 739);
+    QCOMPARE(DISCLAIMER_TEXT.size(), 736);
     const QStringList paragraphs = DISCLAIMER_TEXT.split(u"\n\n"_s);
     QCOMPARE(paragraphs.size(), 4);
     for (const QString& paragraph : paragraphs)
         QVERIFY(!paragraph.contains(u'\n') && paragraph.trimmed() == paragraph);
     QVERIFY(paragraphs[0].startsWith(u"This tool is provided free of charge"_s));
-    QVERIFY(paragraphs[1].contains(u"These changes cannot be undone from within the app."_s));
+    QVERIFY(paragraphs[1].contains(u"You can reverse the last run with Undo last run."_s));
     QVERIFY(paragraphs[2].endsWith(u"warranties, or guarantees of any kind."_s));
     QCOMPARE(
         paragraphs[3],
