@@ -30,8 +30,10 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#ifdef Q_OS_UNIX
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 using dialogs::Record;

@@ -1,5 +1,4 @@
 #include "engine/rename_pass.h"
-#include "tests/faults/rename_shim.h"
 #include "tests/support/temp_tree.h"
 
 #include <QDir>
@@ -8,6 +7,10 @@
 #include <QTest>
 
 #include <fstream>
+
+#if !defined(Q_OS_WIN)
+#include "tests/faults/rename_shim.h"
+#endif
 
 using namespace Qt::StringLiterals;
 using engine::Path;
@@ -389,6 +392,9 @@ void RenamePassTest::separator_in_category_stops_the_pass()
 
 void RenamePassTest::target_appearing_at_the_last_moment_survives()
 {
+#if defined(Q_OS_WIN)
+    QSKIP("the other program is played from inside renameat2(), which Windows has not");
+#else
     QTemporaryDir dir;
     tests::make_tree(dir.path(), {u"Oak/oak_nrm.png"_s, u"Pine/"_s});
     // Another program creates both targets at the last moment before the
@@ -416,6 +422,7 @@ void RenamePassTest::target_appearing_at_the_last_moment_survives()
     QCOMPARE(tests::list_tree(dir.path()),
              (QStringList{u"Oak_01/"_s, u"Oak_01/Oak_01_normal.png"_s, u"Oak_01/oak_nrm.png"_s, u"Oak_02/"_s,
                           u"Oak_02/other"_s, u"Pine/"_s}));
+#endif
 }
 
 void RenamePassTest::selection_keeps_sorted_order()
