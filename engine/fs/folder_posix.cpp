@@ -294,4 +294,6 @@ bool stdin_is_terminal()
     return isatty(STDIN_FILENO) != 0;
 }
 
+void use_utf8_standard_streams() {}
+
 } // namespace engine

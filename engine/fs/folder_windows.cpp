@@ -179,6 +179,8 @@ std::optional<QString> OpenFolder::rename_no_replace(const NamedEntry& from, con
 } // namespace engine
 
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <io.h>
 
 namespace engine {
@@ -186,6 +188,17 @@ namespace engine {
 bool stdin_is_terminal()
 {
     return _isatty(_fileno(stdin)) != 0;
+}
+
+void use_utf8_standard_streams()
+{
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    // A console shows bytes in its output code page, which outlives the
+    // program: UTF-8 while it runs, then the page it had.
+    static const UINT previous = GetConsoleOutputCP();
+    if (previous != 0 && previous != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
+        std::atexit([] { SetConsoleOutputCP(previous); });
 }
 
 } // namespace engine

@@ -1,5 +1,6 @@
 // The stand-in for a test program whose cases rest on another system's
-// behaviour: one case, skipped with the reason its CMakeLists.txt gives.
+// behaviour: the whole program is skipped with the reason its CMakeLists.txt
+// gives.
 
 #include <QTest>
 
@@ -8,7 +9,8 @@ class SkippedHere : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void skipped_on_this_system() { QSKIP(TESSORAN_SKIP_REASON); }
+    void initTestCase() { QSKIP(TESSORAN_SKIP_REASON); }
+    void skipped_on_this_system() {}
 };
 
 QTEST_APPLESS_MAIN(SkippedHere)
