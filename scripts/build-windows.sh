@@ -34,9 +34,11 @@ for arg in "$@"; do
 done
 
 # Debian 12 packages: the compilers, Wine to run the tests, NSIS for the
-# installer, zip for the portable archive, and what the Linux build needs.
-packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine nsis zip xz-utils cmake ninja-build ccache
-          qt6-base-dev qt6-base-dev-tools)
+# installer, zip for the portable archive, an X server to see the window
+# under Wine, and what the Linux build needs (Debian's Qt supplies the host
+# tools moc and rcc).
+packages=(g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 wine nsis zip xz-utils xvfb xauth x11-utils
+          xdotool cmake ninja-build ccache qt6-base-dev qt6-base-dev-tools)
 missing=()
 for pkg in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")

@@ -62,6 +62,11 @@ QString comparison_form(const QString& text)
     return text;
 }
 
+std::optional<QString> name_refused(const QString&)
+{
+    return std::nullopt;
+}
+
 // --- listing ----------------------------------------------------------------------
 
 namespace posix {

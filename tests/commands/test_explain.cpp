@@ -1,5 +1,6 @@
 #include "tests/support/temp_tree.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -82,7 +83,7 @@ void ExplainTest::explains_each_image()
                                               [&](const QString& line) { lines << line; });
     QVERIFY(counts);
     QCOMPARE(prompter.boxes, QStringList());
-    QCOMPARE(lines.mid(0, 3), (QStringList{u"=== EXPLAIN MAP TYPES ==="_s, u"Root folder: "_s + dir.path(),
+    QCOMPARE(lines.mid(0, 3), (QStringList{u"=== EXPLAIN MAP TYPES ==="_s, u"Root folder: "_s + QDir::toNativeSeparators(dir.path()),
                                            u"Detection: "_s + engine::detection_text(Detection(mode))}));
     QCOMPARE(lines.mid(4, folder_lines.size()), folder_lines);
     QCOMPARE(counts->images, 5);

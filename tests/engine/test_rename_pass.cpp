@@ -257,8 +257,14 @@ void RenamePassTest::group_bases_are_case_sensitive()
     const Pass group =
         Pass().start_index(5).naming_mode(engine::MODE_GROUP_EXISTING).base_tokens_from_left(0);
     const QStringList lines = run(dir.path(), group, false);
+#if defined(Q_OS_WIN)
+    // Letter case is ignored in the order, not in the bases.
+    QCOMPARE(lines, (QStringList{u"[DRY RUN] Folder: 'wood_oak_3' -> 'wood_oak_05'"_s,
+                                 u"[DRY RUN] Folder: 'Wood_Oak_7' -> 'Wood_Oak_05'"_s, COMPLETE}));
+#else
     QCOMPARE(lines, (QStringList{u"[DRY RUN] Folder: 'Wood_Oak_7' -> 'Wood_Oak_05'"_s,
                                  u"[DRY RUN] Folder: 'wood_oak_3' -> 'wood_oak_05'"_s, COMPLETE}));
+#endif
 }
 
 void RenamePassTest::dry_run_tests_targets_as_they_are()
@@ -437,10 +443,18 @@ void RenamePassTest::selection_keeps_sorted_order()
     QStringList all;
     const QStringList lines = run(dir.path(), p, false, &all);
     QVERIFY(all.first().startsWith(u"[INFO] Found 4 subfolder(s)"_s));
+#if defined(Q_OS_WIN)
+    // Letter case is ignored in the order.
+    QCOMPARE(lines,
+             (QStringList{u"[DRY RUN] Folder: 'B' -> 'X_01'"_s, u"[DRY RUN] Folder: 'c' -> 'X_02'"_s,
+                          u"[DRY RUN] Folder: 'Wood_10' -> 'X_03'"_s, u"[DRY RUN] Folder: 'Wood_9' -> 'X_04'"_s,
+                          COMPLETE}));
+#else
     QCOMPARE(lines,
              (QStringList{u"[DRY RUN] Folder: 'B' -> 'X_01'"_s, u"[DRY RUN] Folder: 'Wood_10' -> 'X_02'"_s,
                           u"[DRY RUN] Folder: 'Wood_9' -> 'X_03'"_s, u"[DRY RUN] Folder: 'c' -> 'X_04'"_s,
                           COMPLETE}));
+#endif
 }
 
 void RenamePassTest::padding()
@@ -511,6 +525,18 @@ void RenamePassTest::journal_hears_each_change_before_it_data()
                        u"RENAME file: 'oak_ao.png' -> 'Oak_01_ao.png'"_s,
                        u"RENAME file: 'oak_nrm.png' -> 'Oak_01_normal.png'"_s,
                        u"RENAME file: 'oak_rough.png' -> 'Oak_01_roughness.png'"_s, COMPLETE};
+    QStringList taken_lines{u"[RENAME] Folder: 'Oak' -> 'Oak_01'"_s,
+                              u"[OK] Already named correctly: 'Oak_01_ao.png'"_s,
+                              u"[SKIP] Target file already exists, skipping rename 'ao.png' -> 'Oak_01_ao.png'"_s,
+                              u"RENAME file: 'oak_albedo.png' -> 'Oak_01_basecolor.png'"_s,
+                              u"RENAME file: 'oak_normal.png' -> 'Oak_01_normal.png'"_s,
+                              u"[SKIP] Target file already exists, skipping rename 'oak_nrm.png' -> "
+                              u"'Oak_01_normal.png'"_s,
+                              u"RENAME file: 'oak_rough.png' -> 'Oak_01_roughness.png'"_s,
+                              COMPLETE};
+#if defined(Q_OS_WIN)
+    taken_lines.swapItemsAt(1, 2); // letter case is ignored in the order: ao.png comes first
+#endif
     QTest::newRow("taken targets told alone")
         << QStringList{u"Oak/Oak_01_ao.png"_s, u"Oak/ao.png"_s,         u"Oak/oak_albedo.png"_s,
                        u"Oak/oak_nrm.png"_s,   u"Oak/oak_normal.png"_s, u"Oak/oak_rough.png"_s}
@@ -526,15 +552,7 @@ void RenamePassTest::journal_hears_each_change_before_it_data()
                        u"not done oak_nrm.png"_s,
                        u"announce oak_rough.png>Oak_01_roughness.png"_s,
                        u"done oak_rough.png"_s}
-        << QStringList{u"[RENAME] Folder: 'Oak' -> 'Oak_01'"_s,
-                       u"[OK] Already named correctly: 'Oak_01_ao.png'"_s,
-                       u"[SKIP] Target file already exists, skipping rename 'ao.png' -> 'Oak_01_ao.png'"_s,
-                       u"RENAME file: 'oak_albedo.png' -> 'Oak_01_basecolor.png'"_s,
-                       u"RENAME file: 'oak_normal.png' -> 'Oak_01_normal.png'"_s,
-                       u"[SKIP] Target file already exists, skipping rename 'oak_nrm.png' -> "
-                       u"'Oak_01_normal.png'"_s,
-                       u"RENAME file: 'oak_rough.png' -> 'Oak_01_roughness.png'"_s,
-                       COMPLETE};
+        << taken_lines;
     const QStringList two{u"Birch/birch_ao.png"_s, u"Birch/birch_nrm.png"_s, u"Oak/oak_rough.png"_s};
     QTest::newRow("the next folder's rename told with the last renames before it")
         << two << 99
