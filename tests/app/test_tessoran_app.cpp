@@ -321,6 +321,10 @@ private Q_SLOTS:
 
     void checklist_links_followed()
     {
+#if defined(Q_OS_WIN)
+        QSKIP("QFile::link makes a shell shortcut on Windows: a file of its own, not a link the file system "
+              "follows");
+#endif
         QTemporaryDir dir;
         tests::make_tree(dir.path(), {u"lib/real/"_s, u"file.txt"_s});
         QVERIFY(QFile::link(dir.path() + u"/lib/real"_s, dir.path() + u"/lib/to_folder"_s));
