@@ -9,19 +9,21 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${1:-$ROOT/build-windows/build}"
-log="$BUILD/Testing/wine-tests.log"
+junit="$BUILD/Testing/wine-tests.xml"
 mkdir -p "$BUILD/Testing"
 
 start=$(date +%s)
 status=0
-ctest --test-dir "$BUILD" --output-on-failure -j2 --output-log "$log" || status=$?
+ctest --test-dir "$BUILD" --output-on-failure -j2 --output-junit "$junit" || status=$?
 seconds=$(($(date +%s) - start))
 
 # The reasons of the programs skipped whole, then the counts.
 echo
 echo "Skipped on Windows:"
-grep -a -E '^SKIP   : [A-Za-z]+::initTestCase\(\)' "$log" | sed 's/^SKIP   : [A-Za-z]*::initTestCase() /  /' | sort -u || true
-grep -a -E '^Totals: ' "$log" | awk -v seconds="$seconds" '
+# (The JUnit file holds every test's whole output.)
+grep -a -o -E 'SKIP   : SkippedHere::initTestCase\(\) [^&]*' "$junit" | sed 's/^SKIP   : SkippedHere::initTestCase() /  /' |
+    sort -u || true
+grep -a -o -E 'Totals: [0-9]+ passed, [0-9]+ failed, [0-9]+ skipped' "$junit" | awk -v seconds="$seconds" '
     { passed += $2; failed += $4; skipped += $6; programs += 1 }
     END {
         printf "Windows test programs under Wine: %d in %d s\n", programs, seconds

@@ -313,11 +313,19 @@ void CommandsTest::worked_example()
     applied.replaceInStrings(u"DRY RUN file:"_s, u"RENAME file:"_s);
     QCOMPARE(run(form, prompter, {}, true),
              QStringList{u"=== APPLY CHANGES ==="_s} + head + applied + QStringList{u"\nDone.\n"_s});
+#if defined(Q_OS_WIN)
+    QCOMPARE(tests::list_tree(dir.path()),
+             (QStringList{u"Wood_Planks_01/"_s, u"Wood_Planks_01/Wood_Planks_01_basecolor.jpg"_s,
+                          u"Wood_Planks_01/Wood_Planks_01_normal.png"_s, u"Wood_Planks_01/notes.txt"_s,
+                          u"Wood_Planks_02/"_s, u"Wood_Planks_02/Wood_Planks_02_roughness.PNG"_s,
+                          u"Wood_Planks_02/pine_preview.jpg"_s}));
+#else
     QCOMPARE(tests::list_tree(dir.path()),
              (QStringList{u"Wood_Planks_01/"_s, u"Wood_Planks_01/Wood_Planks_01_roughness.PNG"_s,
                           u"Wood_Planks_01/pine_preview.jpg"_s, u"Wood_Planks_02/"_s,
                           u"Wood_Planks_02/Wood_Planks_02_basecolor.jpg"_s,
                           u"Wood_Planks_02/Wood_Planks_02_normal.png"_s, u"Wood_Planks_02/notes.txt"_s}));
+#endif
     QCOMPARE(prompter.events, QStringList());
 }
 
