@@ -14,7 +14,8 @@ mkdir -p "$BUILD/Testing"
 
 start=$(date +%s)
 status=0
-ctest --test-dir "$BUILD" --output-on-failure -j2 --output-junit "$junit" || status=$?
+ctest --test-dir "$BUILD" --output-on-failure -j2 --output-junit "$junit" \
+    --test-output-size-passed 4000000 --test-output-size-failed 4000000 || status=$?
 seconds=$(($(date +%s) - start))
 
 # The reasons of the programs skipped whole, then the counts.

@@ -102,11 +102,13 @@ std::optional<QString> name_refused(const QString& name)
         return QStringLiteral("Windows drops a dot or a space at the end of a name");
     // The device names, alone or before a suffix, spaces around them ignored.
     const QString device = name.section(u'.', 0, 0).trimmed().toUpper();
-    static const QStringList DEVICES = {QStringLiteral("CON"), QStringLiteral("PRN"),    QStringLiteral("AUX"),
-                                        QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
-    const bool numbered = device.size() == 4 &&
-                          (device.startsWith(QStringLiteral("COM")) || device.startsWith(QStringLiteral("LPT"))) &&
-                          QStringView(u"123456789\u00B9\u00B2\u00B3").contains(device.back());
+    static const QStringList DEVICES = {QStringLiteral("CON"),    QStringLiteral("PRN"),
+                                        QStringLiteral("AUX"),    QStringLiteral("NUL"),
+                                        QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
+    const bool numbered =
+        device.size() == 4 &&
+        (device.startsWith(QStringLiteral("COM")) || device.startsWith(QStringLiteral("LPT"))) &&
+        QStringView(u"123456789\u00B9\u00B2\u00B3").contains(device.back());
     if (numbered || DEVICES.contains(device))
         return QStringLiteral("Windows keeps the name '") + device + QStringLiteral("' for a device");
     return std::nullopt;

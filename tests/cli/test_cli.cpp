@@ -104,9 +104,7 @@ void CliTest::preview_prints_the_log_exactly()
                         "Starting processing...\n"
                         "\n"
                         "[INFO] Found 2 subfolder(s) in '" +
-                        root +
-                        "'.\n" +
-                        folders +
+                        root + "'.\n" + folders +
                         "[INFO] Processing complete.\n"
                         "\n"
                         "Done.\n"
@@ -162,7 +160,8 @@ void CliTest::form_boxes_go_to_stderr()
     QTemporaryDir dir;
     tests::make_tree(dir.path(), {u"Oak/a.txt"_s});
     const Result r = run_cli(args.replaceInStrings(u"<dir>"_s, dir.path()));
-    QCOMPARE(r.err, QDir::toNativeSeparators(QString::fromUtf8(err).replace(u"<dir>"_s, dir.path())).toUtf8());
+    QCOMPARE(r.err,
+             QDir::toNativeSeparators(QString::fromUtf8(err).replace(u"<dir>"_s, dir.path())).toUtf8());
     QCOMPARE(r.out, QByteArray());
     QCOMPARE(r.exit_code, 2);
     QCOMPARE(tests::list_tree(dir.path()), (QStringList{u"Oak/"_s, u"Oak/a.txt"_s}));
@@ -364,7 +363,8 @@ void CliTest::vendor_library_applied()
 void CliTest::cleanup_moves_to_a_restorable_trash()
 {
 #if defined(Q_OS_WIN)
-    QSKIP("where the freedesktop.org trash keeps an item; test_native_names moves one to the Recycle Bin and back");
+    QSKIP("where the freedesktop.org trash keeps an item; test_native_names moves one to the Recycle Bin and "
+          "back");
 #endif
     // The library lives below the test's private home, on the same device as
     // its trash.

@@ -90,13 +90,17 @@ void NativeNamesTest::refused_names_data()
     QTest::newRow("device in lower case") << u"nul"_s << u"Windows keeps the name 'NUL' for a device"_s;
     QTest::newRow("device before a suffix") << u"aux.png"_s << u"Windows keeps the name 'AUX' for a device"_s;
     QTest::newRow("numbered device") << u"com1.tif"_s << u"Windows keeps the name 'COM1' for a device"_s;
-    QTest::newRow("device with a superscript") << u"LPT\u00B9"_s << u"Windows keeps the name 'LPT\u00B9' for a device"_s;
-    QTest::newRow("trailing dot") << u"Wood_01."_s << u"Windows drops a dot or a space at the end of a name"_s;
-    QTest::newRow("trailing space") << u"Wood_01 "_s << u"Windows drops a dot or a space at the end of a name"_s;
+    QTest::newRow("device with a superscript")
+        << u"LPT\u00B9"_s << u"Windows keeps the name 'LPT\u00B9' for a device"_s;
+    QTest::newRow("trailing dot") << u"Wood_01."_s
+                                  << u"Windows drops a dot or a space at the end of a name"_s;
+    QTest::newRow("trailing space") << u"Wood_01 "_s
+                                    << u"Windows drops a dot or a space at the end of a name"_s;
     for (const QChar c : u"<>:\"|?*"_s)
         QTest::newRow(qPrintable(u"holds "_s + c))
             << u"Wood"_s + c + u"Oak_01"_s << u"Windows does not allow '"_s + c + u"' in a name"_s;
-    QTest::newRow("control character") << u"Wood\tOak"_s << u"Windows does not allow control characters in a name"_s;
+    QTest::newRow("control character")
+        << u"Wood\tOak"_s << u"Windows does not allow control characters in a name"_s;
     QTest::newRow("device inside a longer name") << u"CONCRETE_01"_s << QString();
     QTest::newRow("numbered past 9") << u"COM10"_s << QString();
     QTest::newRow("dots inside") << u"Wood.Oak.01.png"_s << QString();
@@ -139,7 +143,8 @@ void NativeNamesTest::refused_targets_change_nothing()
 
     const Result preview = run_cli({u"preview"_s, dir.path(), u"--category"_s, category});
     QCOMPARE(preview.exit_code, 0);
-    QVERIFY2(preview.out.contains(u"[DRY RUN] Folder: 'Oak' -> '"_s + target + u"'\n"_s), qPrintable(preview.out));
+    QVERIFY2(preview.out.contains(u"[DRY RUN] Folder: 'Oak' -> '"_s + target + u"'\n"_s),
+             qPrintable(preview.out));
 
     const Result r = run_cli({u"apply"_s, dir.path(), u"--category"_s, category, u"--yes"_s});
     if (!WINDOWS) {
@@ -150,11 +155,13 @@ void NativeNamesTest::refused_targets_change_nothing()
         return;
     }
     QCOMPARE(r.exit_code, 1);
-    QVERIFY2(r.out.contains(u"[RENAME] Folder: 'Oak' -> '"_s + target + u"'\n[ERROR] Failed to rename folder 'Oak': "_s +
-                            reason + u"\nRENAME file: 'oak_nrm.png' -> 'Oak_normal.png'\n"_s),
+    QVERIFY2(r.out.contains(u"[RENAME] Folder: 'Oak' -> '"_s + target +
+                            u"'\n[ERROR] Failed to rename folder 'Oak': "_s + reason +
+                            u"\nRENAME file: 'oak_nrm.png' -> 'Oak_normal.png'\n"_s),
              qPrintable(r.out));
     // The folder keeps its name, and its files are named after it.
-    QCOMPARE(tests::list_tree(dir.path()), (QStringList{u"Oak/"_s, u"Oak/Oak_normal.png"_s, u"Oak/notes.txt"_s}));
+    QCOMPARE(tests::list_tree(dir.path()),
+             (QStringList{u"Oak/"_s, u"Oak/Oak_normal.png"_s, u"Oak/notes.txt"_s}));
     QCOMPARE(tests::read_file(dir.path() + u"/Oak/Oak_normal.png"_s), u"Oak/oak_nrm.png"_s);
 }
 
@@ -173,8 +180,8 @@ void NativeNamesTest::case_only_renames_and_undo()
         qInfo("This file system keeps the old letter case of a case-only rename: the rename is checked "
               "by its line, its exit status and the file's content.");
 
-    const Result r = run_cli({u"apply"_s, dir.path(), u"--category"_s, u"Wood"_s, u"--subcategory"_s, u"Oak"_s,
-                              u"--yes"_s});
+    const Result r = run_cli(
+        {u"apply"_s, dir.path(), u"--category"_s, u"Wood"_s, u"--subcategory"_s, u"Oak"_s, u"--yes"_s});
     QCOMPARE(r.exit_code, 0);
     QVERIFY2(r.out.contains(u"[RENAME] Folder: 'wood_oak_01' -> 'Wood_Oak_01'\n"
                             u"RENAME file: 'wood_ALBEDO.png' -> 'Wood_Oak_01_basecolor.png'\n"
@@ -185,8 +192,9 @@ void NativeNamesTest::case_only_renames_and_undo()
 
     const QString folder = WINDOWS ? u"wood_oak_01"_s : u"Wood_Oak_01"_s;
     const QString normal = WINDOWS && !case_shows ? u"wood_oak_01_Normal.png"_s : u"Wood_Oak_01_normal.png"_s;
-    QCOMPARE(tests::list_tree(dir.path()),
-             (QStringList{folder + u"/"_s, folder + u"/Wood_Oak_01_basecolor.png"_s, folder + u"/"_s + normal}));
+    QCOMPARE(
+        tests::list_tree(dir.path()),
+        (QStringList{folder + u"/"_s, folder + u"/Wood_Oak_01_basecolor.png"_s, folder + u"/"_s + normal}));
     QCOMPARE(tests::read_file(dir.path() + u"/Wood_Oak_01/Wood_Oak_01_basecolor.png"_s),
              u"wood_oak_01/wood_ALBEDO.png"_s);
     QCOMPARE(tests::read_file(dir.path() + u"/Wood_Oak_01/Wood_Oak_01_normal.png"_s),
@@ -202,9 +210,11 @@ void NativeNamesTest::case_only_renames_and_undo()
         QEXPECT_FAIL("", "undo of a case-only rename on Windows: the old name counts as taken", Continue);
     QCOMPARE(undo.exit_code, 0);
     if (WINDOWS && case_shows)
-        QEXPECT_FAIL("", "undo of a case-only rename on Windows: the file keeps the new letter case", Continue);
+        QEXPECT_FAIL("", "undo of a case-only rename on Windows: the file keeps the new letter case",
+                     Continue);
     QCOMPARE(tests::list_tree(dir.path()), before);
-    QCOMPARE(tests::read_file(dir.path() + u"/wood_oak_01/wood_ALBEDO.png"_s), u"wood_oak_01/wood_ALBEDO.png"_s);
+    QCOMPARE(tests::read_file(dir.path() + u"/wood_oak_01/wood_ALBEDO.png"_s),
+             u"wood_oak_01/wood_ALBEDO.png"_s);
 }
 
 // The journal as this system's file calls write it: opened new, one write
@@ -259,8 +269,9 @@ void NativeNamesTest::cleanup_undone_from_the_trash()
         QSKIP(qPrintable(u"the system's trash refused the items, which stayed where they were: "_s + line));
     }
     QCOMPARE(r.exit_code, 0);
-    QVERIFY2(r.out.contains(u"[BINNED][CLEANUP] "_s + QDir::toNativeSeparators(dir.path() + u"/Oak/notes.txt"_s)),
-             qPrintable(r.out));
+    QVERIFY2(
+        r.out.contains(u"[BINNED][CLEANUP] "_s + QDir::toNativeSeparators(dir.path() + u"/Oak/notes.txt"_s)),
+        qPrintable(r.out));
     QCOMPARE(tests::list_tree(dir.path()), (QStringList{u"Oak/"_s, u"Oak/oak_nrm.png"_s}));
 
     const Result undo = run_cli({u"undo"_s, dir.path(), u"--yes"_s});

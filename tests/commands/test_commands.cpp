@@ -191,7 +191,8 @@ void CommandsTest::form_checks()
     for (bool apply : {false, true}) {
         prompter.events.clear();
         QCOMPARE(run(form, prompter, selection, apply), QStringList());
-        QCOMPARE(prompter.events, QStringList{QDir::toNativeSeparators(QString(event).replace(u"<dir>"_s, base))});
+        QCOMPARE(prompter.events,
+                 QStringList{QDir::toNativeSeparators(QString(event).replace(u"<dir>"_s, base))});
     }
     QCOMPARE(tests::list_tree(dir.path()), (QStringList{u"Oak/"_s, u"Oak/oak_nrm.png"_s}));
 }
@@ -382,7 +383,8 @@ void CommandsTest::cleanup_lists_asks_and_moves()
                                 u"[CLEANUP] BIN FILE: "_s + QDir::toNativeSeparators(oak + u"/map.jpg.bak"_s),
                                 u"[CLEANUP] BIN FILE: "_s + QDir::toNativeSeparators(oak + u"/.png"_s),
                                 u"[CLEANUP] BIN FOLDER: "_s + QDir::toNativeSeparators(oak + u"/sub"_s)}));
-    QCOMPARE(log.at(7), u"[CLEANUP] BIN FILE: "_s + QDir::toNativeSeparators(root.text() + u"/Pine/preview.pdf"_s));
+    QCOMPARE(log.at(7),
+             u"[CLEANUP] BIN FILE: "_s + QDir::toNativeSeparators(root.text() + u"/Pine/preview.pdf"_s));
     QCOMPARE(prompter.events.size(), 1);
     QCOMPARE(
         prompter.events.first(),
@@ -393,7 +395,8 @@ void CommandsTest::cleanup_lists_asks_and_moves()
     // Every file first, then the folders.
     QCOMPARE(trash.moved.size(), 5);
     QCOMPARE(trash.moved.last(), u"sub"_s);
-    QVERIFY(log.contains(u"[ERROR][CLEANUP] Failed to move '"_s + QDir::toNativeSeparators(oak + u"/README"_s) +
+    QVERIFY(log.contains(u"[ERROR][CLEANUP] Failed to move '"_s +
+                         QDir::toNativeSeparators(oak + u"/README"_s) +
                          u"' to system bin: refused by test"_s));
     QVERIFY(log.contains(u"[BINNED][CLEANUP] "_s + QDir::toNativeSeparators(oak + u"/sub"_s)));
     QCOMPARE(log.last(), u"[INFO][CLEANUP] Completed. Sent 5 item(s) to the system bin, 1 error(s)."_s);

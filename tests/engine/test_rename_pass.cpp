@@ -445,10 +445,9 @@ void RenamePassTest::selection_keeps_sorted_order()
     QVERIFY(all.first().startsWith(u"[INFO] Found 4 subfolder(s)"_s));
 #if defined(Q_OS_WIN)
     // Letter case is ignored in the order.
-    QCOMPARE(lines,
-             (QStringList{u"[DRY RUN] Folder: 'B' -> 'X_01'"_s, u"[DRY RUN] Folder: 'c' -> 'X_02'"_s,
-                          u"[DRY RUN] Folder: 'Wood_10' -> 'X_03'"_s, u"[DRY RUN] Folder: 'Wood_9' -> 'X_04'"_s,
-                          COMPLETE}));
+    QCOMPARE(lines, (QStringList{u"[DRY RUN] Folder: 'B' -> 'X_01'"_s, u"[DRY RUN] Folder: 'c' -> 'X_02'"_s,
+                                 u"[DRY RUN] Folder: 'Wood_10' -> 'X_03'"_s,
+                                 u"[DRY RUN] Folder: 'Wood_9' -> 'X_04'"_s, COMPLETE}));
 #else
     QCOMPARE(lines,
              (QStringList{u"[DRY RUN] Folder: 'B' -> 'X_01'"_s, u"[DRY RUN] Folder: 'Wood_10' -> 'X_02'"_s,
@@ -525,15 +524,16 @@ void RenamePassTest::journal_hears_each_change_before_it_data()
                        u"RENAME file: 'oak_ao.png' -> 'Oak_01_ao.png'"_s,
                        u"RENAME file: 'oak_nrm.png' -> 'Oak_01_normal.png'"_s,
                        u"RENAME file: 'oak_rough.png' -> 'Oak_01_roughness.png'"_s, COMPLETE};
-    QStringList taken_lines{u"[RENAME] Folder: 'Oak' -> 'Oak_01'"_s,
-                              u"[OK] Already named correctly: 'Oak_01_ao.png'"_s,
-                              u"[SKIP] Target file already exists, skipping rename 'ao.png' -> 'Oak_01_ao.png'"_s,
-                              u"RENAME file: 'oak_albedo.png' -> 'Oak_01_basecolor.png'"_s,
-                              u"RENAME file: 'oak_normal.png' -> 'Oak_01_normal.png'"_s,
-                              u"[SKIP] Target file already exists, skipping rename 'oak_nrm.png' -> "
-                              u"'Oak_01_normal.png'"_s,
-                              u"RENAME file: 'oak_rough.png' -> 'Oak_01_roughness.png'"_s,
-                              COMPLETE};
+    QStringList taken_lines{
+        u"[RENAME] Folder: 'Oak' -> 'Oak_01'"_s,
+        u"[OK] Already named correctly: 'Oak_01_ao.png'"_s,
+        u"[SKIP] Target file already exists, skipping rename 'ao.png' -> 'Oak_01_ao.png'"_s,
+        u"RENAME file: 'oak_albedo.png' -> 'Oak_01_basecolor.png'"_s,
+        u"RENAME file: 'oak_normal.png' -> 'Oak_01_normal.png'"_s,
+        u"[SKIP] Target file already exists, skipping rename 'oak_nrm.png' -> "
+        u"'Oak_01_normal.png'"_s,
+        u"RENAME file: 'oak_rough.png' -> 'Oak_01_roughness.png'"_s,
+        COMPLETE};
 #if defined(Q_OS_WIN)
     taken_lines.swapItemsAt(1, 2); // letter case is ignored in the order: ao.png comes first
 #endif
