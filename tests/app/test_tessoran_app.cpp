@@ -705,11 +705,18 @@ private Q_SLOTS:
 #endif
         const QStringList logged = log().split(u'\n');
         QCOMPARE(logged.first(), u"=== APPLY CHANGES ==="_s);
+#if defined(Q_OS_WIN)
+        QVERIFY(logged.contains(u"[RENAME] Folder: 'Pine' -> 'Wood_Planks_02'"_s));
+        QVERIFY(logged.contains(u"RENAME file: 'oak_nrm.png' -> 'Wood_Planks_01_normal.png'"_s));
+        const QStringList old_rows{u"oak planks"_s, u"Pine"_s}; // letter case ignored in the order
+#else
         QVERIFY(logged.contains(u"[RENAME] Folder: 'Pine' -> 'Wood_Planks_01'"_s));
         QVERIFY(logged.contains(u"RENAME file: 'oak_nrm.png' -> 'Wood_Planks_02_normal.png'"_s));
+        const QStringList old_rows{u"Pine"_s, u"oak planks"_s};
+#endif
 
         // The checklist still shows the old names, so a Preview now finds none of them.
-        QCOMPARE(rows(), (QStringList{u"Pine"_s, u"oak planks"_s}));
+        QCOMPARE(rows(), old_rows);
         button(u"clear_btn"_s)->click();
         button(u"preview_btn"_s)->click();
         QVERIFY2(log().contains(u"\n[INFO] No selected subfolders to process.\n"_s), qPrintable(log()));
@@ -941,7 +948,8 @@ private Q_SLOTS:
         QCOMPARE(tests::read_file(dir.path() + u"/Pine/pine_rough.PNG"_s), u"Pine/pine_rough.PNG"_s);
 
         QStringList logged = log().split(u'\n');
-        QCOMPARE(logged.mid(0, 2), (QStringList{u"=== UNDO ==="_s, u"Root folder: "_s + dir.path()}));
+        QCOMPARE(logged.mid(0, 2),
+                 (QStringList{u"=== UNDO ==="_s, u"Root folder: "_s + QDir::toNativeSeparators(dir.path())}));
         QVERIFY2(logged.at(2).startsWith(u"[INFO][UNDO] Undoing the Apply of "_s) &&
                      logged.at(2).endsWith(u": 4 change(s)."_s),
                  qPrintable(logged.at(2)));
@@ -949,10 +957,17 @@ private Q_SLOTS:
                  (QStringList{u"[INFO][UNDO] Completed. Reversed 4 change(s), 0 error(s)."_s, QString()}));
         // Each folder's file comes back before the folder itself.
         const QStringList reversed = logged.mid(3, 4);
-        const QString pine_file = u"[UNDO] File: 'Wood_Planks_01_roughness.PNG' -> 'pine_rough.PNG'"_s;
-        const QString pine = u"[UNDO] Folder: 'Wood_Planks_01' -> 'Pine'"_s;
-        const QString oak_file = u"[UNDO] File: 'Wood_Planks_02_normal.png' -> 'oak_nrm.png'"_s;
-        const QString oak = u"[UNDO] Folder: 'Wood_Planks_02' -> 'oak planks'"_s;
+#if defined(Q_OS_WIN)
+        const QString pine_number = u"02"_s, oak_number = u"01"_s; // letter case ignored in the order
+#else
+        const QString pine_number = u"01"_s, oak_number = u"02"_s;
+#endif
+        const QString pine_file =
+            u"[UNDO] File: 'Wood_Planks_%1_roughness.PNG' -> 'pine_rough.PNG'"_s.arg(pine_number);
+        const QString pine = u"[UNDO] Folder: 'Wood_Planks_%1' -> 'Pine'"_s.arg(pine_number);
+        const QString oak_file =
+            u"[UNDO] File: 'Wood_Planks_%1_normal.png' -> 'oak_nrm.png'"_s.arg(oak_number);
+        const QString oak = u"[UNDO] Folder: 'Wood_Planks_%1' -> 'oak planks'"_s.arg(oak_number);
         QStringList sorted = reversed;
         sorted.sort();
         QStringList expected{pine_file, pine, oak_file, oak};
