@@ -41,6 +41,8 @@ echo "installed into the user's profile, with a Start-menu entry and an uninstal
 cli_version=$(wine "$programs/tessoran-cli.exe" --version)
 [ "$cli_version" = "tessoran-cli $version" ] || fail "the installed tessoran-cli.exe said '$cli_version'"
 echo "installed tessoran-cli.exe: $cli_version"
+# Wine's desktop takes the X display its session starts with: a new session.
+wineserver -w
 
 # The window, drawn by Qt's windows platform plugin on a virtual X display.
 display=
@@ -59,13 +61,14 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 wine "$programs/tessoran.exe" > "$work/tessoran.log" 2>&1 &
+app=$!
 if ! timeout 60 xdotool search --sync --name '^Pellucar - Tessoran v' > /dev/null; then
     cat "$work/tessoran.log" >&2
     fail "the installed tessoran.exe showed no window within 60 s"
 fi
 echo "installed tessoran.exe started and showed its window"
 wineserver -k
-wait 2>/dev/null || true
+wait "$app" 2>/dev/null || true
 
 wine "$programs/uninstall.exe" /S
 wineserver -w

@@ -3,6 +3,8 @@
 ; listed in the user's "Apps" settings. Built by make-release.sh:
 ;   makensis -DVERSION=1.0.0 -DSTAGE=<folder with the files> -DOUTFILE=<installer.exe> tessoran.nsi
 Unicode true
+; A 64-bit installer: the programs are 64-bit, and so every Windows it can run on.
+Target amd64-unicode
 RequestExecutionLevel user
 SetCompressor /SOLID lzma
 
