@@ -326,6 +326,7 @@ private:
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    engine::use_utf8_standard_streams();
 
     // Arguments keep their exact bytes, so a root or a --select name that is
     // not valid UTF-8 still names the right folder. (QCoreApplication's own

@@ -263,17 +263,15 @@ private:
             const Image& image = m_images[std::size_t(i)];
             if (image.typed)
                 continue;
-            std::optional<std::size_t> best;
-            qsizetype best_length = 0;
-            for (auto it = by_key.cbegin(); it != by_key.cend(); ++it) {
-                const QString& key = it.key();
-                if (key.size() < MIN_PREFIX_KEY || !image.key.startsWith(key) || key.size() <= best_length)
-                    continue;
-                best = *it;
-                best_length = key.size();
+            // The longest set name it begins with: its own beginnings looked up,
+            // longest first.
+            for (qsizetype length = image.key.size(); length >= MIN_PREFIX_KEY; --length) {
+                const auto found = by_key.constFind(image.key.left(length));
+                if (found != by_key.cend()) {
+                    sets[*found].images.push_back(i);
+                    break;
+                }
             }
-            if (best)
-                sets[*best].images.push_back(i);
         }
 
         // The scope's own material: the only set, or the only set with maps
@@ -442,7 +440,7 @@ private:
             m_moved[image.folder].insert(image.entry->name);
             for (const QLatin1StringView suffix : SIDECAR_SUFFIXES) {
                 const QString sidecar = image.entry->name + suffix;
-                if (!has_file(folder, sidecar))
+                if (!has_file(image.folder, sidecar))
                     continue;
                 const QString sidecar_to = to + suffix;
                 if (taken.contains(fs::comparison_form(sidecar_to)))
@@ -455,11 +453,20 @@ private:
         return moves;
     }
 
-    static bool has_file(const Folder& folder, const QString& name)
+    // Whether folder `index` holds a file of this name; its names are gathered
+    // once, on the first question.
+    bool has_file(int index, const QString& name)
     {
-        const auto& entries = folder.open->entries();
-        return std::any_of(entries.begin(), entries.end(),
-                           [&](const NamedEntry& e) { return e.kind == EntryKind::File && e.name == name; });
+        auto found = m_file_names.find(index);
+        if (found == m_file_names.end()) {
+            QSet<QString> names;
+            for (const NamedEntry& e : m_folders[std::size_t(index)].open->entries()) {
+                if (e.kind == EntryKind::File)
+                    names.insert(e.name);
+            }
+            found = m_file_names.insert(index, std::move(names));
+        }
+        return found->contains(name);
     }
 
     static Step move_step(const Move& move, const Path& destination)
@@ -588,7 +595,8 @@ private:
     std::vector<Folder> m_folders;
     std::vector<Image> m_images;
     QSet<QString> m_root_names;        // comparison forms of the root's names, and of the folders planned
-    QHash<int, QSet<QString>> m_moved; // per folder, the names that move out of it
+    QHash<int, QSet<QString>> m_moved;      // per folder, the names that move out of it
+    QHash<int, QSet<QString>> m_file_names; // per folder asked about, the names of its files
 };
 
 } // namespace

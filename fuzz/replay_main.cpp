@@ -23,7 +23,7 @@ int main(int argc, char** argv)
             files.push_back(entry.path());
     }
     if (files.empty()) {
-        std::fprintf(stderr, "no corpus in %s\n", corpus.c_str());
+        std::fprintf(stderr, "no corpus in %s\n", corpus.string().c_str());
         return 1;
     }
     for (const auto& file : files) {
@@ -31,6 +31,6 @@ int main(int argc, char** argv)
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     }
-    std::printf("%zu inputs of %s replayed\n", files.size(), corpus.c_str());
+    std::printf("%zu inputs of %s replayed\n", files.size(), corpus.string().c_str());
     return 0;
 }

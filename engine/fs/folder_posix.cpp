@@ -62,6 +62,11 @@ QString comparison_form(const QString& text)
     return text;
 }
 
+std::optional<QString> name_refused(const QString&)
+{
+    return std::nullopt;
+}
+
 // --- listing ----------------------------------------------------------------------
 
 namespace posix {
@@ -315,5 +320,7 @@ bool stdin_is_terminal()
 {
     return isatty(STDIN_FILENO) != 0;
 }
+
+void use_utf8_standard_streams() {}
 
 } // namespace engine

@@ -90,6 +90,30 @@ QString comparison_form(const QString& text)
     return text.toLower();
 }
 
+std::optional<QString> name_refused(const QString& name)
+{
+    for (const QChar c : name) {
+        if (c.unicode() < 32)
+            return QStringLiteral("Windows does not allow control characters in a name");
+        if (QStringView(u"<>:\"|?*").contains(c))
+            return QStringLiteral("Windows does not allow '") + c + QStringLiteral("' in a name");
+    }
+    if (name.endsWith(u'.') || name.endsWith(u' '))
+        return QStringLiteral("Windows drops a dot or a space at the end of a name");
+    // The device names, alone or before a suffix, spaces around them ignored.
+    const QString device = name.section(u'.', 0, 0).trimmed().toUpper();
+    static const QStringList DEVICES = {QStringLiteral("CON"),    QStringLiteral("PRN"),
+                                        QStringLiteral("AUX"),    QStringLiteral("NUL"),
+                                        QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
+    const bool numbered =
+        device.size() == 4 &&
+        (device.startsWith(QStringLiteral("COM")) || device.startsWith(QStringLiteral("LPT"))) &&
+        QStringView(u"123456789\u00B9\u00B2\u00B3").contains(device.back());
+    if (numbered || DEVICES.contains(device))
+        return QStringLiteral("Windows keeps the name '") + device + QStringLiteral("' for a device");
+    return std::nullopt;
+}
+
 } // namespace fs
 
 Listing list_folder(const Path& folder)
@@ -116,6 +140,8 @@ Listing list_folder(const Path& folder)
 
 std::optional<QString> rename_no_replace(const Path& from, const Path& to)
 {
+    if (std::optional<QString> refused = fs::name_refused(to.name()))
+        return refused;
     if (MoveFileExW(from.native().c_str(), to.native().c_str(), 0))
         return std::nullopt;
     return QString::fromStdString(std::system_category().message(int(GetLastError())));
@@ -189,6 +215,9 @@ std::optional<QString> OpenFolder::rename_no_replace(const QString& from, const 
 
 bool OpenFolder::exists(const QString& name) const noexcept
 {
+    // The system would look up another name than this one (or a device).
+    if (fs::name_refused(name))
+        return false;
     return m_folder.child(name).exists();
 }
 
@@ -200,6 +229,8 @@ std::optional<QString> OpenFolder::rename_no_replace(const NamedEntry& from, con
 } // namespace engine
 
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <io.h>
 
 namespace engine {
@@ -207,6 +238,17 @@ namespace engine {
 bool stdin_is_terminal()
 {
     return _isatty(_fileno(stdin)) != 0;
+}
+
+void use_utf8_standard_streams()
+{
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    // A console shows bytes in its output code page, which outlives the
+    // program: UTF-8 while it runs, then the page it had.
+    static const UINT previous = GetConsoleOutputCP();
+    if (previous != 0 && previous != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
+        std::atexit([] { SetConsoleOutputCP(previous); });
 }
 
 } // namespace engine

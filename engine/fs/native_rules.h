@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace engine::fs {
 
 // The separator a normalised path uses ('\' on Windows, '/' elsewhere).
@@ -34,5 +36,14 @@ qsizetype anchor_length(const QString& normalised);
 // where names differ only in case name the same entry; unchanged elsewhere.
 // The one place that says so.
 QString comparison_form(const QString& text);
+
+// Why the system would not keep an entry under exactly the name `name`, or
+// nothing when it would. Windows refuses the device names (CON, NUL, COM1,
+// ... also with a suffix: aux.png), the characters <>:"|?* and the control
+// characters, and quietly drops a dot or space at the end of a name, which
+// would rename to another name than the one asked for. The no-replace rename
+// refuses such a target with this text, and nothing counts as existing under
+// it. Elsewhere every name that forms a path is kept as it is.
+std::optional<QString> name_refused(const QString& name);
 
 } // namespace engine::fs

@@ -32,8 +32,10 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#ifdef Q_OS_UNIX
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 using namespace Qt::StringLiterals;
 using dialogs::Record;
@@ -301,10 +303,18 @@ private Q_SLOTS:
             << u"Root folder does not exist or is not a directory."_s << QStringList();
         QTest::newRow("only files") << QStringList{u"lib/a.png"_s, u"lib/b.txt"_s} << u"lib"_s
                                     << u"No subfolders found in this root folder."_s << QStringList();
+#if defined(Q_OS_WIN)
+        // One folder takes both b and B; letter case is ignored in the order.
+        QTest::newRow("sorted with letter case ignored, hidden ones too, all ticked")
+            << QStringList{u"lib/b/"_s,      u"lib/A/"_s, u"lib/c/"_s,
+                           u"lib/.cache/"_s, u"lib/B/"_s, u"lib/a.png"_s}
+            << u"lib"_s << QString() << QStringList{u".cache"_s, u"A"_s, u"b"_s, u"c"_s};
+#else
         QTest::newRow("sorted by code point, hidden ones too, all ticked")
             << QStringList{u"lib/b/"_s,      u"lib/A/"_s, u"lib/c/"_s,
                            u"lib/.cache/"_s, u"lib/B/"_s, u"lib/a.png"_s}
             << u"lib"_s << QString() << QStringList{u".cache"_s, u"A"_s, u"B"_s, u"b"_s, u"c"_s};
+#endif
         QTest::newRow("spaces around the root are trimmed")
             << QStringList{u"lib/Rock & Stone/"_s} << u" lib "_s << QString()
             << QStringList{u"Rock & Stone"_s};
@@ -341,6 +351,10 @@ private Q_SLOTS:
 
     void checklist_links_followed()
     {
+#if defined(Q_OS_WIN)
+        QSKIP("QFile::link makes a shell shortcut on Windows: a file of its own, not a link the file system "
+              "follows");
+#endif
         QTemporaryDir dir;
         tests::make_tree(dir.path(), {u"lib/real/"_s, u"file.txt"_s});
         QVERIFY(QFile::link(dir.path() + u"/lib/real"_s, dir.path() + u"/lib/to_folder"_s));
@@ -554,7 +568,8 @@ private Q_SLOTS:
         const QStringList before = tests::list_tree(dir.path());
         const QString file = dir.path() + u"/file.txt"_s;
         const QString missing = dir.path() + u"/missing"_s;
-        box.text.replace(u"<file>"_s, file).replace(u"<missing>"_s, missing);
+        box.text.replace(u"<file>"_s, QDir::toNativeSeparators(file))
+            .replace(u"<missing>"_s, QDir::toNativeSeparators(missing));
 
         for (const bool apply : {false, true}) {
             auto& w = open_window();
@@ -600,23 +615,32 @@ private Q_SLOTS:
         QTest::keyClicks(find<QLineEdit>(u"subcategory_entry"_s), u"Planks"_s);
         QTest::mouseClick(button(u"preview_btn"_s), Qt::LeftButton);
 
-        const QStringList block{u"=== DRY RUN ==="_s,
-                                u"Root folder: "_s + root,
-                                u"Naming mode: Use Category + Subcategory pattern"_s,
-                                u"Base name pattern: Wood_Planks_XX"_s,
-                                u"Starting processing..."_s,
-                                QString(),
-                                u"[INFO] Found 2 subfolder(s) in '"_s + root + u"'."_s,
-                                u"[DRY RUN] Folder: 'Pine' -> 'Wood_Planks_01'"_s,
-                                u"[SKIP] Could not detect map type for 'pine_preview.jpg'"_s,
-                                u"DRY RUN file: 'pine_rough.PNG' -> 'Wood_Planks_01_roughness.PNG'"_s,
-                                u"[DRY RUN] Folder: 'oak planks' -> 'Wood_Planks_02'"_s,
-                                u"DRY RUN file: 'oak_albedo.jpg' -> 'Wood_Planks_02_basecolor.jpg'"_s,
-                                u"DRY RUN file: 'oak_nrm.png' -> 'Wood_Planks_02_normal.png'"_s,
-                                u"[INFO] Processing complete."_s,
-                                QString(),
-                                u"Done."_s,
-                                QString()};
+        const QString shown = QDir::toNativeSeparators(root);
+#if defined(Q_OS_WIN)
+        // Letter case is ignored in the order: 'oak planks' comes before 'Pine'.
+        const QStringList folders{u"[DRY RUN] Folder: 'oak planks' -> 'Wood_Planks_01'"_s,
+                                  u"DRY RUN file: 'oak_albedo.jpg' -> 'Wood_Planks_01_basecolor.jpg'"_s,
+                                  u"DRY RUN file: 'oak_nrm.png' -> 'Wood_Planks_01_normal.png'"_s,
+                                  u"[DRY RUN] Folder: 'Pine' -> 'Wood_Planks_02'"_s,
+                                  u"[SKIP] Could not detect map type for 'pine_preview.jpg'"_s,
+                                  u"DRY RUN file: 'pine_rough.PNG' -> 'Wood_Planks_02_roughness.PNG'"_s};
+#else
+        const QStringList folders{u"[DRY RUN] Folder: 'Pine' -> 'Wood_Planks_01'"_s,
+                                  u"[SKIP] Could not detect map type for 'pine_preview.jpg'"_s,
+                                  u"DRY RUN file: 'pine_rough.PNG' -> 'Wood_Planks_01_roughness.PNG'"_s,
+                                  u"[DRY RUN] Folder: 'oak planks' -> 'Wood_Planks_02'"_s,
+                                  u"DRY RUN file: 'oak_albedo.jpg' -> 'Wood_Planks_02_basecolor.jpg'"_s,
+                                  u"DRY RUN file: 'oak_nrm.png' -> 'Wood_Planks_02_normal.png'"_s};
+#endif
+        const QStringList block =
+            QStringList{u"=== DRY RUN ==="_s,
+                        u"Root folder: "_s + shown,
+                        u"Naming mode: Use Category + Subcategory pattern"_s,
+                        u"Base name pattern: Wood_Planks_XX"_s,
+                        u"Starting processing..."_s,
+                        QString(),
+                        u"[INFO] Found 2 subfolder(s) in '"_s + shown + u"'."_s} +
+            folders + QStringList{u"[INFO] Processing complete."_s, QString(), u"Done."_s, QString()};
         QCOMPARE(log(), lines(block));
         QCOMPARE(tests::list_tree(root), before);
         QVERIFY(dialogs::presets::take_records().isEmpty());
@@ -692,16 +716,30 @@ private Q_SLOTS:
             QCOMPARE(tests::list_tree(dir.path()), before);
             return;
         }
+#if defined(Q_OS_WIN)
+        // Letter case is ignored in the order: 'oak planks' comes first.
+        QCOMPARE(tests::list_tree(dir.path()),
+                 (QStringList{u"Wood_Planks_01/"_s, u"Wood_Planks_01/Wood_Planks_01_normal.png"_s,
+                              u"Wood_Planks_02/"_s, u"Wood_Planks_02/Wood_Planks_02_roughness.PNG"_s}));
+#else
         QCOMPARE(tests::list_tree(dir.path()),
                  (QStringList{u"Wood_Planks_01/"_s, u"Wood_Planks_01/Wood_Planks_01_roughness.PNG"_s,
                               u"Wood_Planks_02/"_s, u"Wood_Planks_02/Wood_Planks_02_normal.png"_s}));
+#endif
         const QStringList logged = log().split(u'\n');
         QCOMPARE(logged.first(), u"=== APPLY CHANGES ==="_s);
+#if defined(Q_OS_WIN)
+        QVERIFY(logged.contains(u"[RENAME] Folder: 'Pine' -> 'Wood_Planks_02'"_s));
+        QVERIFY(logged.contains(u"RENAME file: 'oak_nrm.png' -> 'Wood_Planks_01_normal.png'"_s));
+        const QStringList old_rows{u"oak planks"_s, u"Pine"_s}; // letter case ignored in the order
+#else
         QVERIFY(logged.contains(u"[RENAME] Folder: 'Pine' -> 'Wood_Planks_01'"_s));
         QVERIFY(logged.contains(u"RENAME file: 'oak_nrm.png' -> 'Wood_Planks_02_normal.png'"_s));
+        const QStringList old_rows{u"Pine"_s, u"oak planks"_s};
+#endif
 
         // The checklist still shows the old names, so a Preview now finds none of them.
-        QCOMPARE(rows(), (QStringList{u"Pine"_s, u"oak planks"_s}));
+        QCOMPARE(rows(), old_rows);
         button(u"clear_btn"_s)->click();
         button(u"preview_btn"_s)->click();
         QVERIFY2(log().contains(u"\n[INFO] No selected subfolders to process.\n"_s), qPrintable(log()));
@@ -861,6 +899,11 @@ private Q_SLOTS:
     void cleanup_moves_to_the_real_trash()
     {
         QFETCH(bool, answer);
+#if defined(Q_OS_WIN)
+        if (answer)
+            QSKIP("where the freedesktop.org trash keeps items; test_native_names moves one to the Recycle "
+                  "Bin");
+#endif
         // Inside the private home, so the home trash is on the same file system.
         QTemporaryDir dir(home_dir() + u"/library-XXXXXX"_s);
         const QString trash =
@@ -878,14 +921,17 @@ private Q_SLOTS:
         button(u"cleanup_btn"_s)->click();
 
         const QString root = dir.path();
-        const QStringList files{root + u"/Oak/notes.txt"_s, root + u"/Oak/README"_s,
-                                root + u"/Pine/map.jpg.bak"_s, root + u"/Pine/.png"_s};
+        const QStringList files{QDir::toNativeSeparators(root + u"/Oak/notes.txt"_s),
+                                QDir::toNativeSeparators(root + u"/Oak/README"_s),
+                                QDir::toNativeSeparators(root + u"/Pine/map.jpg.bak"_s),
+                                QDir::toNativeSeparators(root + u"/Pine/.png"_s)};
         const QStringList logged = log().split(u'\n');
-        QCOMPARE(logged.mid(0, 3),
-                 (QStringList{u"earlier line"_s, u"=== CLEANUP PREVIEW ==="_s, u"Root folder: "_s + root}));
+        QCOMPARE(logged.mid(0, 3), (QStringList{u"earlier line"_s, u"=== CLEANUP PREVIEW ==="_s,
+                                                u"Root folder: "_s + QDir::toNativeSeparators(root)}));
         // The preview lists each folder's entries in the order the system gives them.
         QStringList preview = logged.mid(3, 5);
-        QStringList expected_preview{u"[CLEANUP] BIN FOLDER: "_s + root + u"/Oak/extras"_s};
+        QStringList expected_preview{u"[CLEANUP] BIN FOLDER: "_s +
+                                     QDir::toNativeSeparators(root + u"/Oak/extras"_s)};
         for (const QString& f : files) {
             expected_preview << u"[CLEANUP] BIN FILE: "_s + f;
         }
@@ -906,7 +952,7 @@ private Q_SLOTS:
         }
         // Files go first, then folders; each lands in the trash.
         const QStringList moved = logged.mid(8, 5);
-        QCOMPARE(moved.last(), u"[BINNED][CLEANUP] "_s + root + u"/Oak/extras"_s);
+        QCOMPARE(moved.last(), u"[BINNED][CLEANUP] "_s + QDir::toNativeSeparators(root + u"/Oak/extras"_s));
         QStringList moved_files = moved.mid(0, 4);
         QStringList expected_files;
         for (const QString& f : files) {
@@ -1109,10 +1155,10 @@ private Q_SLOTS:
 
         dialogs::presets::set_next_answer(answer);
         undo->click();
-        QCOMPARE(
-            dialogs::presets::take_records(),
-            (QList<Record>{{Record::Question, u"Undo last run"_s,
-                            u"Undo the last Apply on %1? 4 changes will be reversed."_s.arg(dir.path())}}));
+        QCOMPARE(dialogs::presets::take_records(),
+                 (QList<Record>{{Record::Question, u"Undo last run"_s,
+                                 u"Undo the last Apply on %1? 4 changes will be reversed."_s.arg(
+                                     QDir::toNativeSeparators(dir.path()))}}));
         if (!answer) {
             QCOMPARE(log(), u"[INFO][UNDO] Operation cancelled by user.\n"_s);
             QCOMPARE(tests::list_tree(dir.path()), applied);
@@ -1125,7 +1171,8 @@ private Q_SLOTS:
         QCOMPARE(tests::read_file(dir.path() + u"/Pine/pine_rough.PNG"_s), u"Pine/pine_rough.PNG"_s);
 
         QStringList logged = log().split(u'\n');
-        QCOMPARE(logged.mid(0, 2), (QStringList{u"=== UNDO ==="_s, u"Root folder: "_s + dir.path()}));
+        QCOMPARE(logged.mid(0, 2),
+                 (QStringList{u"=== UNDO ==="_s, u"Root folder: "_s + QDir::toNativeSeparators(dir.path())}));
         QVERIFY2(logged.at(2).startsWith(u"[INFO][UNDO] Undoing the Apply of "_s) &&
                      logged.at(2).endsWith(u": 4 change(s)."_s),
                  qPrintable(logged.at(2)));
@@ -1133,10 +1180,17 @@ private Q_SLOTS:
                  (QStringList{u"[INFO][UNDO] Completed. Reversed 4 change(s), 0 error(s)."_s, QString()}));
         // Each folder's file comes back before the folder itself.
         const QStringList reversed = logged.mid(3, 4);
-        const QString pine_file = u"[UNDO] File: 'Wood_Planks_01_roughness.PNG' -> 'pine_rough.PNG'"_s;
-        const QString pine = u"[UNDO] Folder: 'Wood_Planks_01' -> 'Pine'"_s;
-        const QString oak_file = u"[UNDO] File: 'Wood_Planks_02_normal.png' -> 'oak_nrm.png'"_s;
-        const QString oak = u"[UNDO] Folder: 'Wood_Planks_02' -> 'oak planks'"_s;
+#if defined(Q_OS_WIN)
+        const QString pine_number = u"02"_s, oak_number = u"01"_s; // letter case ignored in the order
+#else
+        const QString pine_number = u"01"_s, oak_number = u"02"_s;
+#endif
+        const QString pine_file =
+            u"[UNDO] File: 'Wood_Planks_%1_roughness.PNG' -> 'pine_rough.PNG'"_s.arg(pine_number);
+        const QString pine = u"[UNDO] Folder: 'Wood_Planks_%1' -> 'Pine'"_s.arg(pine_number);
+        const QString oak_file =
+            u"[UNDO] File: 'Wood_Planks_%1_normal.png' -> 'oak_nrm.png'"_s.arg(oak_number);
+        const QString oak = u"[UNDO] Folder: 'Wood_Planks_%1' -> 'oak planks'"_s.arg(oak_number);
         QStringList sorted = reversed;
         sorted.sort();
         QStringList expected{pine_file, pine, oak_file, oak};
@@ -1146,14 +1200,19 @@ private Q_SLOTS:
         QVERIFY(reversed.indexOf(oak_file) < reversed.indexOf(oak));
 
         // The checklist was rebuilt: old names, every row ticked again.
+#if defined(Q_OS_WIN)
+        QCOMPARE(rows(), (QStringList{u"oak planks"_s, u"Pine"_s})); // letter case ignored in the order
+#else
         QCOMPARE(rows(), (QStringList{u"Pine"_s, u"oak planks"_s}));
+#endif
         QVERIFY2(!undo->isEnabled(), "the run is undone");
         // A second click finds nothing left and asks nothing.
         button(u"clear_btn"_s)->click();
         undo->setEnabled(true);
         undo->click();
         QVERIFY(dialogs::presets::take_records().isEmpty());
-        QCOMPARE(log(), u"[INFO][UNDO] Nothing to undo on '%1'.\n"_s.arg(dir.path()));
+        QCOMPARE(log(),
+                 u"[INFO][UNDO] Nothing to undo on '%1'.\n"_s.arg(QDir::toNativeSeparators(dir.path())));
         QCOMPARE(tests::list_tree(dir.path()), before);
         QVERIFY(!undo->isEnabled());
     }
@@ -1175,6 +1234,11 @@ private Q_SLOTS:
         dialogs::presets::set_next_answer(true);
         button(u"cleanup_btn"_s)->click();
         dialogs::presets::take_records();
+        if (log().contains(u"[ERROR][CLEANUP] Failed to move"_s)) {
+            // A system whose trash takes nothing (Wine has no Recycle Bin for Qt): the items stayed.
+            QCOMPARE(tests::list_tree(dir.path()), before);
+            QSKIP("the system's trash refused the items, which stayed where they were");
+        }
         QCOMPARE(tests::list_tree(dir.path()), (QStringList{u"Oak/"_s, u"Oak/oak_albedo.PNG"_s}));
         QVERIFY(undo->isEnabled());
 
@@ -1275,7 +1339,12 @@ private Q_SLOTS:
         QTest::newRow("existing folder") << u"<dir>"_s << true;
         QTest::newRow("a file") << u"<file>"_s << false;
         QTest::newRow("nothing there") << u"<dir>/missing"_s << false;
+#if defined(Q_OS_WIN)
+        // Windows drops a space at the end of a path: the text names the folder.
+        QTest::newRow("folder with a trailing space, tested untrimmed") << u"<dir> "_s << true;
+#else
         QTest::newRow("folder with a trailing space, tested untrimmed") << u"<dir> "_s << false;
+#endif
     }
 
     void browse_starts_where_the_field_points()
@@ -1371,8 +1440,10 @@ private Q_SLOTS:
 int main(int argc, char** argv)
 {
     // One full-HD offscreen screen, so the window's geometry matches a real desktop's.
-    QTemporaryDir config_dir;
-    const QString config = config_dir.filePath(u"screens.json"_s);
+    // Named relative to the working folder: the platform's options are split
+    // at colons, which a Windows path starts with.
+    QTemporaryDir config_dir(QDir::currentPath() + u"/screens-XXXXXX"_s);
+    const QString config = QDir::current().relativeFilePath(config_dir.filePath(u"screens.json"_s));
     QFile file(config);
     if (!file.open(QIODevice::WriteOnly)) {
         return 2;

@@ -133,7 +133,12 @@ void WindowIconTest::apply_window_icon()
         QWidget later;
         QVERIFY(!later.windowIcon().isNull());
     } else {
+#if defined(Q_OS_WIN)
+        // A readable .ico file is the window's icon all the same.
+        QCOMPARE(QApplication::windowIcon().isNull(), tree.filter(u".ico:ico"_s).isEmpty());
+#else
         QVERIFY(QApplication::windowIcon().isNull());
+#endif
     }
 }
 

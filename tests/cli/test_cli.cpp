@@ -79,8 +79,24 @@ void CliTest::preview_prints_the_log_exactly()
     const QStringList before = tests::list_tree(dir.path());
     const Result r = run_cli({u"preview"_s, u"  "_s + dir.path() + u"/  "_s, u"--category"_s, u"Wood"_s,
                               u"--subcategory=Planks"_s});
-    const QByteArray root = QFile::encodeName(QDir::cleanPath(dir.path()));
+    const QByteArray root = QFile::encodeName(QDir::toNativeSeparators(QDir::cleanPath(dir.path())));
     QCOMPARE(r.err, QByteArray());
+#if defined(Q_OS_WIN)
+    // Letter case is ignored in the order: 'oak planks' comes before 'Pine'.
+    const QByteArray folders = "[DRY RUN] Folder: 'oak planks' -> 'Wood_Planks_01'\n"
+                               "DRY RUN file: 'oak_albedo.jpg' -> 'Wood_Planks_01_basecolor.jpg'\n"
+                               "DRY RUN file: 'oak_nrm.png' -> 'Wood_Planks_01_normal.png'\n"
+                               "[DRY RUN] Folder: 'Pine' -> 'Wood_Planks_02'\n"
+                               "[SKIP] Could not detect map type for 'pine_preview.jpg'\n"
+                               "DRY RUN file: 'pine_rough.PNG' -> 'Wood_Planks_02_roughness.PNG'\n";
+#else
+    const QByteArray folders = "[DRY RUN] Folder: 'Pine' -> 'Wood_Planks_01'\n"
+                               "[SKIP] Could not detect map type for 'pine_preview.jpg'\n"
+                               "DRY RUN file: 'pine_rough.PNG' -> 'Wood_Planks_01_roughness.PNG'\n"
+                               "[DRY RUN] Folder: 'oak planks' -> 'Wood_Planks_02'\n"
+                               "DRY RUN file: 'oak_albedo.jpg' -> 'Wood_Planks_02_basecolor.jpg'\n"
+                               "DRY RUN file: 'oak_nrm.png' -> 'Wood_Planks_02_normal.png'\n";
+#endif
     QCOMPARE(r.out, "=== DRY RUN ===\n"
                     "Root folder: " +
                         root +
@@ -90,14 +106,7 @@ void CliTest::preview_prints_the_log_exactly()
                         "Starting processing...\n"
                         "\n"
                         "[INFO] Found 2 subfolder(s) in '" +
-                        root +
-                        "'.\n"
-                        "[DRY RUN] Folder: 'Pine' -> 'Wood_Planks_01'\n"
-                        "[SKIP] Could not detect map type for 'pine_preview.jpg'\n"
-                        "DRY RUN file: 'pine_rough.PNG' -> 'Wood_Planks_01_roughness.PNG'\n"
-                        "[DRY RUN] Folder: 'oak planks' -> 'Wood_Planks_02'\n"
-                        "DRY RUN file: 'oak_albedo.jpg' -> 'Wood_Planks_02_basecolor.jpg'\n"
-                        "DRY RUN file: 'oak_nrm.png' -> 'Wood_Planks_02_normal.png'\n"
+                        root + "'.\n" + folders +
                         "[INFO] Processing complete.\n"
                         "\n"
                         "Done.\n"
@@ -153,7 +162,8 @@ void CliTest::form_boxes_go_to_stderr()
     QTemporaryDir dir;
     tests::make_tree(dir.path(), {u"Oak/a.txt"_s});
     const Result r = run_cli(args.replaceInStrings(u"<dir>"_s, dir.path()));
-    QCOMPARE(r.err, err.replace("<dir>", QFile::encodeName(dir.path())));
+    QCOMPARE(r.err,
+             QDir::toNativeSeparators(QString::fromUtf8(err).replace(u"<dir>"_s, dir.path())).toUtf8());
     QCOMPARE(r.out, QByteArray());
     QCOMPARE(r.exit_code, 2);
     QCOMPARE(tests::list_tree(dir.path()), (QStringList{u"Oak/"_s, u"Oak/a.txt"_s}));
@@ -385,7 +395,8 @@ void CliTest::vendor_library_applied()
     const QByteArray body = r.out.mid(r.out.indexOf("[INFO] Found"));
     QCOMPARE(
         body,
-        QByteArray("[INFO] Found 3 subfolder(s) in '" + QFile::encodeName(QDir::cleanPath(dir.path())) +
+        QByteArray("[INFO] Found 3 subfolder(s) in '" +
+                   QFile::encodeName(QDir::toNativeSeparators(QDir::cleanPath(dir.path()))) +
                    "'.\n"
                    "[RENAME] Folder: 'Bricks076C_1K-JPG' -> 'Bricks076C_1K-JPG_01'\n"
                    "[SKIP] Could not detect map type for 'Bricks076C.png'\n"
@@ -410,6 +421,10 @@ void CliTest::vendor_library_applied()
 
 void CliTest::cleanup_moves_to_a_restorable_trash()
 {
+#if defined(Q_OS_WIN)
+    QSKIP("where the freedesktop.org trash keeps an item; test_native_names moves one to the Recycle Bin and "
+          "back");
+#endif
     // The library lives below the test's private home, on the same device as
     // its trash.
     QTemporaryDir dir(QDir::homePath() + u"/lib-XXXXXX"_s);
@@ -430,6 +445,9 @@ void CliTest::cleanup_moves_to_a_restorable_trash()
 
 void CliTest::cleanup_without_a_data_directory()
 {
+#if defined(Q_OS_WIN)
+    QSKIP("the freedesktop.org trash of a data directory moved with HOME and XDG_DATA_HOME");
+#endif
     // A user whose data directory does not exist yet still gets a working
     // trash there, and nothing lands below the working directory.
     QTemporaryDir home(QDir::homePath() + u"/fresh-XXXXXX"_s);

@@ -194,7 +194,8 @@ void CommandsTest::form_checks()
     for (bool apply : {false, true}) {
         prompter.events.clear();
         QCOMPARE(run(form, prompter, selection, apply), QStringList());
-        QCOMPARE(prompter.events, QStringList{QString(event).replace(u"<dir>"_s, base)});
+        QCOMPARE(prompter.events,
+                 QStringList{QDir::toNativeSeparators(QString(event).replace(u"<dir>"_s, base))});
     }
     QCOMPARE(tests::list_tree(dir.path()), (QStringList{u"Oak/"_s, u"Oak/oak_nrm.png"_s}));
 }
@@ -286,6 +287,17 @@ void CommandsTest::worked_example()
     form.category = u"Wood"_s;
     form.subcategory = u"Planks"_s;
     RecordingPrompter prompter;
+#if defined(Q_OS_WIN)
+    // Letter case is ignored in the order: 'oak planks' comes before 'Pine'.
+    const QStringList body{u"[INFO] Found 2 subfolder(s) in '"_s + root + u"'."_s,
+                           u"[DRY RUN] Folder: 'oak planks' -> 'Wood_Planks_01'"_s,
+                           u"DRY RUN file: 'oak_albedo.jpg' -> 'Wood_Planks_01_basecolor.jpg'"_s,
+                           u"DRY RUN file: 'oak_nrm.png' -> 'Wood_Planks_01_normal.png'"_s,
+                           u"[DRY RUN] Folder: 'Pine' -> 'Wood_Planks_02'"_s,
+                           u"[SKIP] Could not detect map type for 'pine_preview.jpg'"_s,
+                           u"DRY RUN file: 'pine_rough.PNG' -> 'Wood_Planks_02_roughness.PNG'"_s,
+                           u"[INFO] Processing complete."_s};
+#else
     const QStringList body{u"[INFO] Found 2 subfolder(s) in '"_s + root + u"'."_s,
                            u"[DRY RUN] Folder: 'Pine' -> 'Wood_Planks_01'"_s,
                            u"[SKIP] Could not detect map type for 'pine_preview.jpg'"_s,
@@ -294,6 +306,7 @@ void CommandsTest::worked_example()
                            u"DRY RUN file: 'oak_albedo.jpg' -> 'Wood_Planks_02_basecolor.jpg'"_s,
                            u"DRY RUN file: 'oak_nrm.png' -> 'Wood_Planks_02_normal.png'"_s,
                            u"[INFO] Processing complete."_s};
+#endif
     const QStringList head{u"Root folder: "_s + root, u"Naming mode: Use Category + Subcategory pattern"_s,
                            u"Base name pattern: Wood_Planks_XX"_s, u"Starting processing...\n"_s};
     QCOMPARE(run(form, prompter),
@@ -304,11 +317,19 @@ void CommandsTest::worked_example()
     applied.replaceInStrings(u"DRY RUN file:"_s, u"RENAME file:"_s);
     QCOMPARE(run(form, prompter, {}, true),
              QStringList{u"=== APPLY CHANGES ==="_s} + head + applied + QStringList{u"\nDone.\n"_s});
+#if defined(Q_OS_WIN)
+    QCOMPARE(tests::list_tree(dir.path()),
+             (QStringList{u"Wood_Planks_01/"_s, u"Wood_Planks_01/Wood_Planks_01_basecolor.jpg"_s,
+                          u"Wood_Planks_01/Wood_Planks_01_normal.png"_s, u"Wood_Planks_01/notes.txt"_s,
+                          u"Wood_Planks_02/"_s, u"Wood_Planks_02/Wood_Planks_02_roughness.PNG"_s,
+                          u"Wood_Planks_02/pine_preview.jpg"_s}));
+#else
     QCOMPARE(tests::list_tree(dir.path()),
              (QStringList{u"Wood_Planks_01/"_s, u"Wood_Planks_01/Wood_Planks_01_roughness.PNG"_s,
                           u"Wood_Planks_01/pine_preview.jpg"_s, u"Wood_Planks_02/"_s,
                           u"Wood_Planks_02/Wood_Planks_02_basecolor.jpg"_s,
                           u"Wood_Planks_02/Wood_Planks_02_normal.png"_s, u"Wood_Planks_02/notes.txt"_s}));
+#endif
     QCOMPARE(prompter.events, QStringList());
 }
 
@@ -418,12 +439,13 @@ void CommandsTest::cleanup_lists_asks_and_moves()
     const QString oak = root.child(u"Oak"_s).text();
     const QStringList oak_block = log.mid(2, 5);
     QCOMPARE(std::set<QString>(oak_block.begin(), oak_block.end()),
-             (std::set<QString>{u"[CLEANUP] BIN FILE: "_s + oak + u"/notes.txt"_s,
-                                u"[CLEANUP] BIN FILE: "_s + oak + u"/README"_s,
-                                u"[CLEANUP] BIN FILE: "_s + oak + u"/map.jpg.bak"_s,
-                                u"[CLEANUP] BIN FILE: "_s + oak + u"/.png"_s,
-                                u"[CLEANUP] BIN FOLDER: "_s + oak + u"/sub"_s}));
-    QCOMPARE(log.at(7), u"[CLEANUP] BIN FILE: "_s + root.text() + u"/Pine/preview.pdf"_s);
+             (std::set<QString>{u"[CLEANUP] BIN FILE: "_s + QDir::toNativeSeparators(oak + u"/notes.txt"_s),
+                                u"[CLEANUP] BIN FILE: "_s + QDir::toNativeSeparators(oak + u"/README"_s),
+                                u"[CLEANUP] BIN FILE: "_s + QDir::toNativeSeparators(oak + u"/map.jpg.bak"_s),
+                                u"[CLEANUP] BIN FILE: "_s + QDir::toNativeSeparators(oak + u"/.png"_s),
+                                u"[CLEANUP] BIN FOLDER: "_s + QDir::toNativeSeparators(oak + u"/sub"_s)}));
+    QCOMPARE(log.at(7),
+             u"[CLEANUP] BIN FILE: "_s + QDir::toNativeSeparators(root.text() + u"/Pine/preview.pdf"_s));
     QCOMPARE(prompter.events.size(), 1);
     QCOMPARE(
         prompter.events.first(),
@@ -433,9 +455,10 @@ void CommandsTest::cleanup_lists_asks_and_moves()
     // Every file first, then the folders.
     QCOMPARE(trash.moved.size(), 5);
     QCOMPARE(trash.moved.last(), u"sub"_s);
-    QVERIFY(log.contains(u"[ERROR][CLEANUP] Failed to move '"_s + oak +
-                         u"/README' to system bin: refused by test"_s));
-    QVERIFY(log.contains(u"[BINNED][CLEANUP] "_s + oak + u"/sub"_s));
+    QVERIFY(log.contains(u"[ERROR][CLEANUP] Failed to move '"_s +
+                         QDir::toNativeSeparators(oak + u"/README"_s) +
+                         u"' to system bin: refused by test"_s));
+    QVERIFY(log.contains(u"[BINNED][CLEANUP] "_s + QDir::toNativeSeparators(oak + u"/sub"_s)));
     QCOMPARE(log.last(), u"[INFO][CLEANUP] Completed. Sent 5 item(s) to the system bin, 1 error(s)."_s);
     QCOMPARE(log.size(), 2 + 6 + 6 + 1);
 }

@@ -1,6 +1,7 @@
 #include "commands/explain.h"
 #include "tests/support/temp_tree.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -91,7 +92,8 @@ void ExplainTest::explains_each_image()
                                               [&](const QString& line) { lines << line; });
     QVERIFY(counts);
     QCOMPARE(prompter.boxes, QStringList());
-    QCOMPARE(lines.mid(0, 3), (QStringList{u"=== EXPLAIN MAP TYPES ==="_s, u"Root folder: "_s + dir.path(),
+    QCOMPARE(lines.mid(0, 3), (QStringList{u"=== EXPLAIN MAP TYPES ==="_s,
+                                           u"Root folder: "_s + QDir::toNativeSeparators(dir.path()),
                                            u"Detection: "_s + engine::detection_text(Detection(mode))}));
     QCOMPARE(lines.mid(4, folder_lines.size()), folder_lines);
     QCOMPARE(counts->images, 5);

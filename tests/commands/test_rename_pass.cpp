@@ -1,5 +1,4 @@
 #include "commands/rename.h"
-#include "tests/faults/rename_shim.h"
 #include "tests/support/temp_tree.h"
 
 #include <QDir>
@@ -8,6 +7,10 @@
 #include <QTest>
 
 #include <fstream>
+
+#if !defined(Q_OS_WIN)
+#include "tests/faults/rename_shim.h"
+#endif
 
 using namespace Qt::StringLiterals;
 using engine::Path;
@@ -255,8 +258,14 @@ void RenamePassTest::group_bases_are_case_sensitive()
     const Pass group =
         Pass().start_index(5).naming_mode(engine::MODE_GROUP_EXISTING).base_tokens_from_left(0);
     const QStringList lines = run(dir.path(), group, false);
+#if defined(Q_OS_WIN)
+    // Letter case is ignored in the order, not in the bases.
+    QCOMPARE(lines, (QStringList{u"[DRY RUN] Folder: 'wood_oak_3' -> 'wood_oak_05'"_s,
+                                 u"[DRY RUN] Folder: 'Wood_Oak_7' -> 'Wood_Oak_05'"_s, COMPLETE}));
+#else
     QCOMPARE(lines, (QStringList{u"[DRY RUN] Folder: 'Wood_Oak_7' -> 'Wood_Oak_05'"_s,
                                  u"[DRY RUN] Folder: 'wood_oak_3' -> 'wood_oak_05'"_s, COMPLETE}));
+#endif
 }
 
 void RenamePassTest::dry_run_tests_targets_as_they_are()
@@ -390,6 +399,9 @@ void RenamePassTest::separator_in_category_stops_the_pass()
 
 void RenamePassTest::target_appearing_at_the_last_moment_survives()
 {
+#if defined(Q_OS_WIN)
+    QSKIP("the other program is played from inside renameat2(), which Windows has not");
+#else
     QTemporaryDir dir;
     tests::make_tree(dir.path(), {u"Oak/oak_nrm.png"_s, u"Pine/"_s});
     // Another program creates both targets at the last moment before the
@@ -417,6 +429,7 @@ void RenamePassTest::target_appearing_at_the_last_moment_survives()
     QCOMPARE(tests::list_tree(dir.path()),
              (QStringList{u"Oak_01/"_s, u"Oak_01/Oak_01_normal.png"_s, u"Oak_01/oak_nrm.png"_s, u"Oak_02/"_s,
                           u"Oak_02/other"_s, u"Pine/"_s}));
+#endif
 }
 
 void RenamePassTest::selection_keeps_sorted_order()
@@ -431,10 +444,17 @@ void RenamePassTest::selection_keeps_sorted_order()
     QStringList all;
     const QStringList lines = run(dir.path(), p, false, &all);
     QVERIFY(all.first().startsWith(u"[INFO] Found 4 subfolder(s)"_s));
+#if defined(Q_OS_WIN)
+    // Letter case is ignored in the order.
+    QCOMPARE(lines, (QStringList{u"[DRY RUN] Folder: 'B' -> 'X_01'"_s, u"[DRY RUN] Folder: 'c' -> 'X_02'"_s,
+                                 u"[DRY RUN] Folder: 'Wood_10' -> 'X_03'"_s,
+                                 u"[DRY RUN] Folder: 'Wood_9' -> 'X_04'"_s, COMPLETE}));
+#else
     QCOMPARE(lines,
              (QStringList{u"[DRY RUN] Folder: 'B' -> 'X_01'"_s, u"[DRY RUN] Folder: 'Wood_10' -> 'X_02'"_s,
                           u"[DRY RUN] Folder: 'Wood_9' -> 'X_03'"_s, u"[DRY RUN] Folder: 'c' -> 'X_04'"_s,
                           COMPLETE}));
+#endif
 }
 
 void RenamePassTest::padding()
@@ -505,6 +525,19 @@ void RenamePassTest::journal_hears_each_change_before_it_data()
                        u"RENAME file: 'oak_ao.png' -> 'Oak_01_ao.png'"_s,
                        u"RENAME file: 'oak_nrm.png' -> 'Oak_01_normal.png'"_s,
                        u"RENAME file: 'oak_rough.png' -> 'Oak_01_roughness.png'"_s, COMPLETE};
+    QStringList taken_lines{
+        u"[RENAME] Folder: 'Oak' -> 'Oak_01'"_s,
+        u"[OK] Already named correctly: 'Oak_01_ao.png'"_s,
+        u"[SKIP] Target file already exists, skipping rename 'ao.png' -> 'Oak_01_ao.png'"_s,
+        u"RENAME file: 'oak_albedo.png' -> 'Oak_01_basecolor.png'"_s,
+        u"RENAME file: 'oak_normal.png' -> 'Oak_01_normal.png'"_s,
+        u"[SKIP] Target file already exists, skipping rename 'oak_nrm.png' -> "
+        u"'Oak_01_normal.png'"_s,
+        u"RENAME file: 'oak_rough.png' -> 'Oak_01_roughness.png'"_s,
+        COMPLETE};
+#if defined(Q_OS_WIN)
+    taken_lines.swapItemsAt(1, 2); // letter case is ignored in the order: ao.png comes first
+#endif
     QTest::newRow("taken targets told alone")
         << QStringList{u"Oak/Oak_01_ao.png"_s, u"Oak/ao.png"_s,         u"Oak/oak_albedo.png"_s,
                        u"Oak/oak_nrm.png"_s,   u"Oak/oak_normal.png"_s, u"Oak/oak_rough.png"_s}
@@ -520,15 +553,7 @@ void RenamePassTest::journal_hears_each_change_before_it_data()
                        u"not done oak_nrm.png"_s,
                        u"announce oak_rough.png>Oak_01_roughness.png"_s,
                        u"done oak_rough.png"_s}
-        << QStringList{u"[RENAME] Folder: 'Oak' -> 'Oak_01'"_s,
-                       u"[OK] Already named correctly: 'Oak_01_ao.png'"_s,
-                       u"[SKIP] Target file already exists, skipping rename 'ao.png' -> 'Oak_01_ao.png'"_s,
-                       u"RENAME file: 'oak_albedo.png' -> 'Oak_01_basecolor.png'"_s,
-                       u"RENAME file: 'oak_normal.png' -> 'Oak_01_normal.png'"_s,
-                       u"[SKIP] Target file already exists, skipping rename 'oak_nrm.png' -> "
-                       u"'Oak_01_normal.png'"_s,
-                       u"RENAME file: 'oak_rough.png' -> 'Oak_01_roughness.png'"_s,
-                       COMPLETE};
+        << taken_lines;
     const QStringList two{u"Birch/birch_ao.png"_s, u"Birch/birch_nrm.png"_s, u"Oak/oak_rough.png"_s};
     QTest::newRow("the next folder's rename told with the last renames before it")
         << two << 99

@@ -279,7 +279,7 @@ void UndoableRunTest::undoable_run()
         command == u"cleanup"
             ? u"Undo last run: Undo the last Cleanup on %1? %2 items will be restored from the trash."_s
             : u"Undo last run: Undo the last Apply on %1? %2 changes will be reversed."_s;
-    QCOMPARE(prompter.asked, QStringList{question.arg(root.path()).arg(changes)});
+    QCOMPARE(prompter.asked, QStringList{question.arg(QDir::toNativeSeparators(root.path())).arg(changes)});
 }
 
 void UndoableRunTest::root_as_typed_data()

@@ -2,6 +2,7 @@
 #include "engine/path.h"
 #include "tests/support/temp_tree.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -128,7 +129,8 @@ void PathTest::with_name_rejects()
     } catch (const engine::InvalidName& e) {
         QVERIFY(QString::fromUtf8(e.what()).startsWith(u"Invalid name "_s));
     }
-    QCOMPARE(Path(u"/lib/Oak"_s).with_name(u"Wood_Oak_01"_s).text(), u"/lib/Wood_Oak_01"_s);
+    QCOMPARE(Path(u"/lib/Oak"_s).with_name(u"Wood_Oak_01"_s).text(),
+             QDir::toNativeSeparators(u"/lib/Wood_Oak_01"_s));
 }
 
 void PathTest::order_is_code_point_order()
