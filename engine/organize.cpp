@@ -595,7 +595,7 @@ private:
     std::vector<Folder> m_folders;
     std::vector<Image> m_images;
     QSet<QString> m_root_names;        // comparison forms of the root's names, and of the folders planned
-    QHash<int, QSet<QString>> m_moved;      // per folder, the names that move out of it
+    QHash<int, QSet<QString>> m_moved; // per folder, the names that move out of it
     QHash<int, QSet<QString>> m_file_names; // per folder asked about, the names of its files
 };
 

@@ -92,7 +92,8 @@ void IconLookupTest::find_icon_files()
 void IconLookupTest::links_are_followed()
 {
 #if defined(Q_OS_WIN)
-    QSKIP("QFile::link makes a shell shortcut on Windows: a file of its own, not a link the file system follows");
+    QSKIP(
+        "QFile::link makes a shell shortcut on Windows: a file of its own, not a link the file system follows");
 #endif
     QTemporaryDir root;
     QVERIFY(root.isValid());

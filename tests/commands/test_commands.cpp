@@ -410,7 +410,7 @@ void CommandsTest::cleanup_keeps()
     QStringList moved;
     for (const QString& line : log) {
         if (line.startsWith(u"[BINNED][CLEANUP] "_s))
-            moved << line.mid(18).mid(dir.path().size() + 1);
+            moved << QDir::fromNativeSeparators(line.mid(18)).mid(dir.path().size() + 1);
     }
     moved.sort();
     binned.sort();

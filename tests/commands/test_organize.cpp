@@ -209,12 +209,19 @@ void OrganizeTest::lists_asks_and_undoes()
     QTemporaryDir journal;
     tests::make_tree(dir.path(), {u"Rock02_H.tga"_s, u"Rock02_N.tga"_s, u"Oak/Textures/oak_nrm.png"_s,
                                   u"Oak/oak_diff.png"_s});
-    const QString root = dir.path();
+    // Paths are written with the system's separators.
+    const QString root = QDir::toNativeSeparators(dir.path());
+    auto with_separators = [](const QStringList& lines) {
+        QStringList out;
+        for (const QString& line : lines)
+            out << QString(line).replace(u'/', QDir::separator());
+        return out;
+    };
     Prompter prompter;
-    const Organized run = organize(root, prompter, journal.path());
+    const Organized run = organize(dir.path(), prompter, journal.path());
     QCOMPARE(
         run.lines,
-        (QStringList{
+        with_separators(QStringList{
             u"=== ORGANIZE PREVIEW ==="_s, u"Root folder: "_s + root, u"Detection: extended"_s,
             u"[ORGANIZE] NEW FOLDER: "_s + root + u"/Rock02"_s,
             u"[ORGANIZE] MOVE: "_s + root + u"/Rock02_H.tga -> "_s + root + u"/Rock02/Rock02_H.tga"_s,
@@ -236,18 +243,19 @@ void OrganizeTest::lists_asks_and_undoes()
                  u"reverse this with Undo last run.\n\nDo you want to continue?"_s}));
 
     QStringList undo;
-    QCOMPARE(commands::run_undo(root, prompter, engine::text_sink([&](const QString& l) { undo << l; }),
+    QCOMPARE(commands::run_undo(dir.path(), prompter, engine::text_sink([&](const QString& l) { undo << l; }),
                                 journal.path()),
              commands::UndoResult::Ran);
-    QCOMPARE(undo.mid(3), (QStringList{u"[UNDO][ORGANIZE] Made folder again "_s + root + u"/Oak/Textures"_s,
-                                       u"[UNDO][ORGANIZE] Moved back "_s + root + u"/Oak/oak_nrm.png -> "_s +
-                                           root + u"/Oak/Textures/oak_nrm.png"_s,
-                                       u"[UNDO][ORGANIZE] Moved back "_s + root +
-                                           u"/Rock02/Rock02_N.tga -> "_s + root + u"/Rock02_N.tga"_s,
-                                       u"[UNDO][ORGANIZE] Moved back "_s + root +
-                                           u"/Rock02/Rock02_H.tga -> "_s + root + u"/Rock02_H.tga"_s,
-                                       u"[UNDO][ORGANIZE] Removed folder "_s + root + u"/Rock02"_s,
-                                       u"[INFO][UNDO] Completed. Reversed 5 change(s), 0 error(s)."_s}));
+    QCOMPARE(undo.mid(3), with_separators(QStringList{
+                              u"[UNDO][ORGANIZE] Made folder again "_s + root + u"/Oak/Textures"_s,
+                              u"[UNDO][ORGANIZE] Moved back "_s + root + u"/Oak/oak_nrm.png -> "_s + root +
+                                  u"/Oak/Textures/oak_nrm.png"_s,
+                              u"[UNDO][ORGANIZE] Moved back "_s + root + u"/Rock02/Rock02_N.tga -> "_s +
+                                  root + u"/Rock02_N.tga"_s,
+                              u"[UNDO][ORGANIZE] Moved back "_s + root + u"/Rock02/Rock02_H.tga -> "_s +
+                                  root + u"/Rock02_H.tga"_s,
+                              u"[UNDO][ORGANIZE] Removed folder "_s + root + u"/Rock02"_s,
+                              u"[INFO][UNDO] Completed. Reversed 5 change(s), 0 error(s)."_s}));
     QVERIFY(prompter.asked.last().startsWith(u"Undo last run: Undo the last Organize on "_s + root));
 }
 
@@ -293,9 +301,10 @@ void OrganizeTest::taken_folder_name_gets_a_free_one()
     // Between the listing and the answer another program makes "Slate".
     prompter.before_answer = [&] { QVERIFY(QDir(dir.path()).mkdir(u"Slate"_s)); };
     const Organized run = organize(dir.path(), prompter, journal.path());
-    QVERIFY2(run.lines.contains(u"[ORGANIZE] NEW FOLDER: "_s + dir.path() + u"/Rock02_2"_s),
+    const QString root = QDir::toNativeSeparators(dir.path()) + QDir::separator();
+    QVERIFY2(run.lines.contains(u"[ORGANIZE] NEW FOLDER: "_s + root + u"Rock02_2"_s),
              qPrintable(run.lines.join(u'\n')));
-    QVERIFY(run.lines.contains(u"[MADE][ORGANIZE] "_s + dir.path() + u"/Slate_2"_s));
+    QVERIFY(run.lines.contains(u"[MADE][ORGANIZE] "_s + root + u"Slate_2"_s));
     QCOMPARE(tests::list_tree(dir.path()),
              (QStringList{u"Rock02"_s, u"Rock02_2/"_s, u"Rock02_2/Rock02_H.tga"_s, u"Rock02_2/Rock02_N.tga"_s,
                           u"Slate/"_s, u"Slate_2/"_s, u"Slate_2/Slate_Color.jpg"_s,
@@ -305,6 +314,9 @@ void OrganizeTest::taken_folder_name_gets_a_free_one()
 
 void OrganizeTest::names_that_are_not_utf8()
 {
+#if defined(Q_OS_WIN)
+    QSKIP("names are UTF-16 on Windows");
+#endif
     QTemporaryDir dir;
     QTemporaryDir journal;
     const std::filesystem::path root = native(dir.path());
