@@ -39,6 +39,7 @@ struct Folder
     int variant = -1; // the variant folder it lies in (itself at depth 1), -1 for the root
     int parent = -1;
     std::vector<int> children;
+    std::vector<int> images; // indices of its images
     // The names of the folders from its variant folder (or the root) down to
     // it, for telling apart files that would meet.
     QStringList trail;
@@ -88,7 +89,7 @@ public:
         m_plan.workers = workers;
         for (const NamedEntry& entry : root->entries())
             m_root_names.insert(fs::comparison_form(entry.name));
-        m_folders.push_back({m_p.root, root, 0, -1, -1, {}, {}});
+        m_folders.push_back({m_p.root, root, 0, -1, -1, {}, {}, {}});
         scan(0);
 
         // The root's own sets: each goes to a folder of its own.
@@ -122,6 +123,7 @@ private:
                 image.entry = &entry;
                 image.stem = entry.name.left(entry.name.size() - suffix.size());
                 image_indices.push_back(int(m_images.size()));
+                m_folders[std::size_t(index)].images.push_back(int(m_images.size()));
                 m_images.push_back(std::move(image));
             }
         }
@@ -136,10 +138,14 @@ private:
             words.emplace(Detection::Extended, stems);
         for (const int i : image_indices) {
             Image& image = m_images[std::size_t(i)];
-            const MapTypeDecision decision = detector.explain(image.stem);
-            image.typed = decision.type.has_value();
-            image.type = decision.type.value_or(QString());
-            const MapTypeDecision named = words ? words->explain(image.stem) : decision;
+            const MapTypeDecision named = (words ? *words : detector).explain(image.stem);
+            const std::optional<QString> type = words ? detector.detect(image.stem) : named.type;
+            image.typed = type.has_value();
+            image.type = type.value_or(QString());
+            // A picture that reads as no map (a render, a preview) is never
+            // moved as one, whatever keyword the detection finds in it.
+            if (named.no_type_reason == NoTypeReason::NotAMap)
+                image.typed = false;
             if (!image.typed || !named.type)
                 image.set = trim_set_name(image.stem);
             else if (!named.set_name.isEmpty())
@@ -202,13 +208,12 @@ private:
 
     void plan_scope(int top)
     {
-        const std::vector<int> folders = scope_folders(top);
-        const QSet<int> in_scope(folders.begin(), folders.end());
         std::vector<int> images;
-        for (std::size_t i = 0; i < m_images.size(); ++i) {
-            if (in_scope.contains(m_images[i].folder))
-                images.push_back(int(i));
+        for (const int folder : scope_folders(top)) {
+            const std::vector<int>& in_folder = m_folders[std::size_t(folder)].images;
+            images.insert(images.end(), in_folder.begin(), in_folder.end());
         }
+        std::sort(images.begin(), images.end());
 
         // The typed images make the sets. An image named after its map word
         // alone belongs to the set its folder holds: in the scope's top
@@ -240,28 +245,39 @@ private:
         }
 
         std::vector<Set> sets;
-        QHash<QString, std::size_t> by_key;
         for (const int i : images) {
             const Image& image = m_images[std::size_t(i)];
             if (!image.typed)
                 continue;
-            const auto found = by_key.constFind(image.key);
-            if (found == by_key.cend()) {
-                by_key.insert(image.key, sets.size());
+            const auto found = std::find_if(sets.begin(), sets.end(), [&](const Set& set) {
+                return m_images[std::size_t(set.images.front())].key == image.key;
+            });
+            if (found == sets.end())
                 sets.push_back({image.set, {i}});
-            } else {
-                sets[*found].images.push_back(i);
-            }
+            else
+                found->images.push_back(i);
         }
         if (sets.empty())
             return;
+        merge_quirks(sets);
+        QHash<QString, std::size_t> by_key;
+        for (std::size_t set = 0; set < sets.size(); ++set) {
+            for (const int i : sets[set].images)
+                by_key.insert(m_images[std::size_t(i)].key, set);
+        }
         // An image that carries no map word but is named like a set, alone
         // or with more after it, is that set's too (its preview, its colour
         // map, a map of a kind no word names): the set with the longest such
-        // name takes it.
+        // name takes it. Below the scope's top folder only in a folder that
+        // holds maps: a folder of previews is left as it is.
+        QSet<int> map_folders;
+        for (const Set& set : sets) {
+            for (const int i : set.images)
+                map_folders.insert(m_images[std::size_t(i)].folder);
+        }
         for (const int i : images) {
             const Image& image = m_images[std::size_t(i)];
-            if (image.typed)
+            if (image.typed || (image.folder != top && !map_folders.contains(image.folder)))
                 continue;
             // The longest set name it begins with: its own beginnings looked up,
             // longest first.
@@ -274,11 +290,33 @@ private:
             }
         }
 
-        // The scope's own material: the only set, or the only set with maps
-        // directly in the variant folder. The root has none.
+        // The scope's own material. A variant folder holds several materials
+        // only when two sets or more are whole materials (two map types or
+        // more each); then its own is the only one with maps directly in it,
+        // if there is one. Otherwise the folder is one material, named in
+        // more than one way: its largest set, with the others in it. The
+        // root has none.
         int own = -1;
         if (top != 0) {
-            if (sets.size() == 1) {
+            std::vector<std::size_t> whole;
+            for (std::size_t set = 0; set < sets.size(); ++set) {
+                if (types_of(sets[set]).size() >= 2)
+                    whole.push_back(set);
+            }
+            if (whole.size() < 2) {
+                std::size_t largest = 0;
+                for (std::size_t set = 1; set < sets.size(); ++set) {
+                    if (sets[set].images.size() > sets[largest].images.size())
+                        largest = set;
+                }
+                for (std::size_t set = 0; set < sets.size(); ++set) {
+                    if (set != largest)
+                        sets[largest].images.insert(sets[largest].images.end(), sets[set].images.begin(),
+                                                    sets[set].images.end());
+                }
+                Set one = std::move(sets[largest]);
+                sets.clear();
+                sets.push_back(std::move(one));
                 own = 0;
             } else {
                 for (std::size_t s = 0; s < sets.size(); ++s) {
@@ -362,6 +400,75 @@ private:
                         {OrganizeFinding::Kind::DuplicateType, folder, {set.name}, count, type});
             }
         }
+    }
+
+    // The map types of a set's images.
+    QSet<QString> types_of(const Set& set) const
+    {
+        QSet<QString> types;
+        for (const int i : set.images) {
+            if (m_images[std::size_t(i)].typed)
+                types.insert(m_images[std::size_t(i)].type);
+        }
+        return types;
+    }
+
+    // One material is sometimes named in two ways in one place: its maps
+    // Asphalt_Color and Asphalt_Normal beside Asphalt_Ambient Occlusion. A
+    // set whose name is another's with more words after it, and which has
+    // none of that other's map types, is that one's.
+    void merge_quirks(std::vector<Set>& sets) const
+    {
+        if (sets.size() < 2)
+            return;
+        auto words_of = [](const QString& name) {
+            QStringList words;
+            QString word;
+            for (const QChar c : name) {
+                if (c.isLetterOrNumber()) {
+                    word += c.toCaseFolded();
+                } else if (!word.isEmpty()) {
+                    words << word;
+                    word.clear();
+                }
+            }
+            if (!word.isEmpty())
+                words << word;
+            return words;
+        };
+        std::vector<QStringList> words;
+        for (const Set& set : sets)
+            words.push_back(words_of(set.name));
+        std::vector<int> into(sets.size(), -1);
+        for (std::size_t longer = 0; longer < sets.size(); ++longer) {
+            qsizetype best = 0;
+            for (std::size_t shorter = 0; shorter < sets.size(); ++shorter) {
+                const QStringList& a = words[shorter];
+                const QStringList& b = words[longer];
+                if (shorter == longer || a.isEmpty() || a.size() >= b.size() || a.size() <= best ||
+                    b.mid(0, a.size()) != a)
+                    continue;
+                if (types_of(sets[longer]).intersects(types_of(sets[shorter])))
+                    continue;
+                into[longer] = int(shorter);
+                best = a.size();
+            }
+        }
+        // Follow chains to the set that stays, then move the images over.
+        for (std::size_t set = 0; set < sets.size(); ++set) {
+            int target = into[set];
+            while (target >= 0 && into[std::size_t(target)] >= 0)
+                target = into[std::size_t(target)];
+            if (target >= 0)
+                sets[std::size_t(target)].images.insert(sets[std::size_t(target)].images.end(),
+                                                        sets[set].images.begin(), sets[set].images.end());
+        }
+        std::vector<Set> kept;
+        for (std::size_t set = 0; set < sets.size(); ++set) {
+            if (into[set] < 0)
+                kept.push_back(std::move(sets[set]));
+        }
+        sets = std::move(kept);
     }
 
     bool folder_holds(int folder, const Set& set) const

@@ -55,8 +55,8 @@ void ExplainTest::explains_each_image_data()
                u"[WARNING] 'Metal012': 'Metal_Rusty_Height.png' is 'metallic' by the word 'Metal', not by "
                u"the later map word 'Height'"_s,
                u"[WARNING] 'Metal012': no base colour map"_s,
-               u"[WARNING] 'Metal012': holds 2 materials ('Metal012', 'Metal_Rusty'); Organize would give each a "
-               u"folder of its own"_s,
+               u"[WARNING] 'Metal012': 2 images of 'Metal012' are 'metallic' (resolutions or formats of one map); "
+               u"Organize keeps them all with the material, and extended Apply names the highest resolution"_s,
                u"[WARNING] 'Metal012': 2 images of 'Metal012' are 'normal' (resolutions or formats of one map); "
                u"Organize keeps them all with the material, and extended Apply names the highest resolution"_s};
     QTest::newRow("extended: the last map word decides")
@@ -70,8 +70,6 @@ void ExplainTest::explains_each_image_data()
                u"'preview.jpg' -> no type (not a map: 'preview')"_s,
                u"[WARNING] 'Metal012': 'Metal012_1K-JPG_NormalGL.jpg' would take the same new name "
                u"'Metal012_normal.jpg' as 'Metal012_normal.jpg' and would be skipped"_s,
-               u"[WARNING] 'Metal012': holds 2 materials ('Metal012', 'Metal_Rusty'); Organize would give "
-               u"each a folder of its own"_s,
                u"[WARNING] 'Metal012': 2 images of 'Metal012' are 'normal' (resolutions or formats of one "
                u"map); Organize keeps them all with the material, and extended Apply names the highest "
                u"resolution"_s};

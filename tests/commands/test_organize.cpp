@@ -172,6 +172,15 @@ void OrganizeTest::organizes_data()
                        u"birch/"_s,
                        u"birch/birch_diff.png=Oak/old/birch_diff.png"_s,
                        u"birch/birch_nrm.png=Oak/old/birch_nrm.png"_s};
+    const QStringList one_material{u"Asphalt/Asphalt_Brushed_Color.png"_s,
+                                   u"Asphalt/Asphalt_Brushed_Normal.png"_s,
+                                   u"Asphalt/Asphalt_Brushed_Ambient Occlusion.png"_s,
+                                   u"Asphalt/Previews/Asphalt_Brushed_Rough_render00.png"_s};
+    QStringList unchanged{u"Asphalt/"_s, u"Asphalt/Previews/"_s};
+    for (const QString& file : one_material)
+        unchanged << file + u'=' + file;
+    unchanged.sort();
+    QTest::newRow("one material named in two ways, with renders, stays") << one_material << unchanged;
     QTest::newRow("an image named like a set goes with it; other images stay")
         << QStringList{u"Slate_Color.jpg"_s, u"Slate_Normal.jpg"_s, u"Slate.jpg"_s, u"logo.png"_s}
         << QStringList{u"Slate/"_s, u"Slate/Slate.jpg=Slate.jpg"_s,
@@ -199,7 +208,8 @@ void OrganizeTest::organizes()
     // Undo gives back the very tree of before.
     QCOMPARE(
         commands::run_undo(dir.path(), prompter, engine::text_sink([](const QString&) {}), journal.path()),
-        commands::UndoResult::Ran);
+        run.lines.last().contains(u"Nothing to organize"_s) ? commands::UndoResult::NothingToUndo
+                                                            : commands::UndoResult::Ran);
     QVERIFY(tests::snapshot(native(dir.path())) == original);
 }
 
