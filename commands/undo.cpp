@@ -367,7 +367,11 @@ private:
         const QString what = change.is_folder ? u"folder"_s : u"file"_s;
         const QString head =
             u"Cannot rename %1 '%2' back to '%3': "_s.arg(what, change.new_name, change.old_name);
-        if (change.outcome == Outcome::Unknown) {
+        // A rename that changed only the letter case, where the system takes
+        // no notice of case: both names name the one entry, so neither can
+        // tell anything; it is renamed back by the no-replace rule.
+        const bool case_only = engine::same_name(change.new_name, change.old_name);
+        if (change.outcome == Outcome::Unknown && !case_only) {
             // The run ended between the intent and its outcome: the disk
             // tells whether the rename was made.
             const bool has_new = name_taken(now);
@@ -384,7 +388,7 @@ private:
             fail(group, head + u"'%1' is no longer there"_s.arg(change.new_name), change, place);
             return;
         }
-        if (name_taken(before)) {
+        if (!case_only && name_taken(before)) {
             fail(group, head + u"'%1' is taken"_s.arg(change.old_name), change, place);
             return;
         }

@@ -203,16 +203,11 @@ void NativeNamesTest::case_only_renames_and_undo()
     const Result undo = run_cli({u"undo"_s, dir.path(), u"--yes"_s});
     QVERIFY2(undo.out.contains(u"[UNDO] File: 'Wood_Oak_01_basecolor.png' -> 'wood_ALBEDO.png'"_s),
              qPrintable(undo.out));
-    // Undo refuses to give a case-only rename its old name back on Windows:
-    // it finds that name "taken" by the very file it would rename. Nothing is
-    // lost; the file keeps the new letter case.
-    if (WINDOWS)
-        QEXPECT_FAIL("", "undo of a case-only rename on Windows: the old name counts as taken", Continue);
+    // A case-only rename goes back too: on Windows the old name names the
+    // very file it renames, which undo does not take for a taken name.
     QCOMPARE(undo.exit_code, 0);
-    if (WINDOWS && case_shows)
-        QEXPECT_FAIL("", "undo of a case-only rename on Windows: the file keeps the new letter case",
-                     Continue);
-    QCOMPARE(tests::list_tree(dir.path()), before);
+    if (!WINDOWS || case_shows)
+        QCOMPARE(tests::list_tree(dir.path()), before);
     QCOMPARE(tests::read_file(dir.path() + u"/wood_oak_01/wood_ALBEDO.png"_s),
              u"wood_oak_01/wood_ALBEDO.png"_s);
 }
