@@ -222,7 +222,11 @@ void UndoOverlappedTest::killed_run_undone()
         ::close(pipe_fds[0]);
         run(command, library.root_text, library.journal.path(), 16,
             [&] { (void)!::write(pipe_fds[1], "e", 1); });
-        ::_exit(0);
+        // The workers run ahead of the events: on a busy machine the run may
+        // be over before the kill arrives. It waits for the kill all the same.
+        ::close(pipe_fds[1]);
+        for (;;)
+            ::pause();
     }
     ::close(pipe_fds[1]);
     int seen = 0;
