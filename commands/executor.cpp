@@ -58,6 +58,46 @@ Path numbered(const Path& path, int number)
     return path.with_name(path.name() + u'_' + QString::number(number));
 }
 
+// Reports a step's events. A step whose event names no folder (a pass's
+// file renames share their group's) is reported through one event kept for
+// the group, so that its folder is not copied once per step.
+class Emitter
+{
+public:
+    explicit Emitter(const EventSink& out)
+        : m_out(out)
+    {}
+
+    void operator()(const Step& step)
+    {
+        if (!step.event.folder.text().isEmpty() || !step.group_folder) {
+            m_out(step.event);
+            return;
+        }
+        const Event& e = step.event;
+        Event& r = m_event;
+        if (r.folder.text() != step.group_folder->text())
+            r.folder = *step.group_folder;
+        r.kind = e.kind;
+        r.name = e.name;
+        r.new_name = e.new_name;
+        r.text = e.text;
+        r.is_folder = e.is_folder;
+        for (auto [to, from] :
+             {std::pair{&r.path, &e.path}, {&r.trashed, &e.trashed}, {&r.trash_info, &e.trash_info}}) {
+            if (!to->text().isEmpty() || !from->text().isEmpty())
+                *to = *from;
+        }
+        m_out(r);
+    }
+
+    const EventSink& sink() const { return m_out; }
+
+private:
+    const EventSink& m_out;
+    Event m_event;
+};
+
 class Runner
 {
 public:
@@ -81,6 +121,9 @@ public:
     {
         std::vector<Step>& steps = group.steps;
         outcomes.assign(steps.size(), Outcome::Skipped);
+        for (Step& step : steps)
+            step.group_folder = &group.folder;
+        Emitter emit(out);
         const bool journal = m_how.apply && m_how.journal;
 
         // Runs of changes whose targets are free go to the journal in one
@@ -126,7 +169,7 @@ public:
         for (std::size_t i = 0; i < steps.size(); ++i) {
             Step& step = steps[i];
             if (step.action == Action::Report) {
-                out(step.event);
+                emit(step);
                 outcomes[i] = Outcome::Reported;
                 continue;
             }
@@ -146,12 +189,12 @@ public:
             if (!m_how.apply) {
                 outcomes[i] = plan_outcome(group, step);
                 step.event.kind = outcomes[i] == Outcome::Planned ? events.planned : events.target_exists;
-                out(step.event);
+                emit(step);
                 continue;
             }
             if (step.action == Action::Rename && step.keeps_name) {
                 step.event.kind = events.announced;
-                out(step.event);
+                emit(step);
                 outcomes[i] = Outcome::Kept;
                 continue;
             }
@@ -180,13 +223,13 @@ public:
                 if (with_ahead)
                     intents.insert(intents.end(), ahead.begin(), ahead.end());
                 if (const auto refused = m_how.journal->before_steps(intents)) {
-                    refuse(step, events, *refused, out);
+                    refuse(step, events, *refused, emit);
                     return false;
                 }
                 if (with_ahead)
                     *ahead_announced = true;
             }
-            outcomes[i] = make(group, step, events, out);
+            outcomes[i] = make(group, step, events, emit);
         }
         return true;
     }
@@ -194,7 +237,7 @@ public:
 private:
     bool exists_in(const StepGroup& group, const Step& step, const QString& name) const
     {
-        return group.place ? group.place->exists(name) : step.event.folder.child(name).exists();
+        return group.place ? group.place->exists(name) : step.folder().child(name).exists();
     }
 
     // What a dry run says of a step: whether its target is taken now.
@@ -213,7 +256,7 @@ private:
         }
     }
 
-    void refuse(Step& step, const engine::StepEvents& events, const QString& refused, const EventSink& out)
+    void refuse(Step& step, const engine::StepEvents& events, const QString& refused, Emitter& emit)
     {
         if (step.action == Action::Trash)
             m_how.trash->release(step.event.path);
@@ -224,23 +267,24 @@ private:
             event.text = u"Cannot write the undo journal, so nothing more is changed: "_s + refused;
         } else {
             event = step.event;
+            event.folder = step.folder();
             event.kind = events.journal_failed;
             event.text = refused;
         }
-        out(event);
+        emit.sink()(event);
     }
 
     // Makes one change and reports what became of it.
-    Outcome make(const StepGroup& group, Step& step, const engine::StepEvents& events, const EventSink& out)
+    Outcome make(const StepGroup& group, Step& step, const engine::StepEvents& events, Emitter& emit)
     {
         Event& e = step.event;
         std::optional<QString> error;
         bool taken = false;
         switch (step.action) {
         case Action::Rename: {
-            error = group.place && step.entry
-                        ? group.place->rename_no_replace(*step.entry, e.new_name)
-                        : engine::rename_no_replace(e.folder.child(e.name), e.folder.child(e.new_name));
+            error = group.place && step.entry ? group.place->rename_no_replace(*step.entry, e.new_name)
+                                              : engine::rename_no_replace(step.folder().child(e.name),
+                                                                          step.folder().child(e.new_name));
             // The rename is the target test: a target that exists now gets
             // the line a test before the rename would have given.
             if (error && !is_reversal(events))
@@ -248,7 +292,7 @@ private:
             break;
         }
         case Action::Move:
-            error = engine::rename_no_replace(e.folder.child(e.name), e.path);
+            error = engine::rename_no_replace(step.folder().child(e.name), e.path);
             taken = error && e.path.exists();
             break;
         case Action::MakeFolder:
@@ -257,7 +301,7 @@ private:
                 error = engine::make_folder(e.path);
                 break;
             }
-            return make_folder(step, events, out);
+            return make_folder(step, events, emit);
         case Action::RemoveFolder:
             error = engine::remove_empty_folder(e.path, &taken);
             break;
@@ -287,21 +331,21 @@ private:
         // A reversal that fails says why in its own words.
         if (is_reversal(events))
             taken = false;
-        return report(step, events, error, taken, out);
+        return report(step, events, error, taken, emit);
     }
 
     Outcome report(Step& step,
                    const engine::StepEvents& events,
                    const std::optional<QString>& error,
                    bool taken,
-                   const EventSink& out)
+                   Emitter& emit)
     {
         Event& e = step.event;
         Outcome outcome;
         if (!error) {
             if (events.announced != EventKind::Text) {
                 e.kind = events.announced;
-                out(e);
+                emit(step);
             }
             e.kind = events.done;
             if (is_reversal(events))
@@ -313,7 +357,7 @@ private:
         } else {
             if (events.announced != EventKind::Text) {
                 e.kind = events.announced;
-                out(e);
+                emit(step);
             }
             e.kind = events.failed;
             // A reversal's event carries the first half of its failure's words.
@@ -322,19 +366,19 @@ private:
             if (m_how.journal)
                 m_how.journal->after_step(step, e, false);
             e.text = words + *error;
-            out(e);
+            emit(step);
             return Outcome::Failed;
         }
         if (m_how.journal)
             m_how.journal->after_step(step, e, outcome == Outcome::Done);
-        out(e);
+        emit(step);
         return outcome;
     }
 
     // Makes a new folder under the name planned, or when something took that
     // name meanwhile under the next free one: each try is a change of its own
     // in the journal, announced before it is made.
-    Outcome make_folder(Step& step, const engine::StepEvents& events, const EventSink& out)
+    Outcome make_folder(Step& step, const engine::StepEvents& events, Emitter& emit)
     {
         const Path planned = step.event.path;
         for (int attempt = 1; attempt <= MAX_FOLDER_NAME_TRIES; ++attempt) {
@@ -344,7 +388,7 @@ private:
                     continue;
                 if (m_how.journal) {
                     if (const auto refused = m_how.journal->before_step(step)) {
-                        refuse(step, events, *refused, out);
+                        refuse(step, events, *refused, emit);
                         return Outcome::Failed;
                     }
                 }
@@ -356,9 +400,9 @@ private:
                     m_how.journal->after_step(step, step.event, false);
                 continue;
             }
-            return report(step, events, error, false, out);
+            return report(step, events, error, false, emit);
         }
-        return report(step, events, u"no free name"_s, false, out);
+        return report(step, events, u"no free name"_s, false, emit);
     }
 
     const Execution& m_how;

@@ -364,7 +364,7 @@ void JournalWriter::append_intent(std::string& lines, const engine::Step& step)
             lines += ",\"do\":\"folder\"";
         } else {
             lines += ",\"do\":\"file\"";
-            append_place(lines, e.folder);
+            append_place(lines, step.folder());
         }
         lines += ',';
         append_json_name(lines, "old", e.name);
@@ -380,7 +380,7 @@ void JournalWriter::append_intent(std::string& lines, const engine::Step& step)
         break;
     case engine::Action::Move:
         lines += ",\"do\":\"move\"";
-        append_relative(lines, "old", e.folder.child(e.name));
+        append_relative(lines, "old", step.folder().child(e.name));
         append_relative(lines, "new", e.path);
         break;
     case engine::Action::MakeFolder:

@@ -62,6 +62,16 @@ struct Step
     qint64 reverses = 0;
     // Stop: what ends the plan here.
     std::exception_ptr failure;
+    // While the step's group runs: the group's folder, for a step whose event
+    // names none (the executor sets it; a pass's many file steps share one
+    // folder rather than each holding a copy of it).
+    const Path* group_folder = nullptr;
+
+    // The folder the step acts in: its event's, or its group's.
+    const Path& folder() const
+    {
+        return event.folder.text().isEmpty() && group_folder ? *group_folder : event.folder;
+    }
 };
 
 // How a step ended.
@@ -82,6 +92,9 @@ struct StepGroup
 {
     std::shared_ptr<const OpenFolder> place; // null: steps name full paths
     std::vector<Step> steps;
+    // The folder of the steps whose events name none; their events are
+    // reported with it.
+    Path folder;
 };
 
 // What became of a unit's head, for planning its body.

@@ -88,8 +88,12 @@ public:
     explicit Sidecars(const std::vector<NamedEntry>& entries)
     {
         for (const NamedEntry& entry : entries) {
-            if (entry.kind == EntryKind::File && !sidecar_owner(entry.name).isEmpty())
-                m_files.insert(entry.name, &entry);
+            // ".meta" and ".import" end in 'a' and 't': most names are passed
+            // over at their last letter.
+            const QString& name = entry.name;
+            if (entry.kind == EntryKind::File && !name.isEmpty() && (name.back() == u'a' || name.back() == u't') &&
+                !sidecar_owner(name).isEmpty())
+                m_files.insert(name, &entry);
         }
     }
 
@@ -191,7 +195,6 @@ void highest_resolution_first(std::vector<Step>& steps)
 // name already. A new name that cannot stand as a name ends the steps with a
 // Stop, where a pass that decides one file at a time would have thrown.
 std::vector<Step> plan_files(const OpenFolder& open_folder,
-                             const Path& folder,
                              const QString& folder_display_name,
                              Detection detection,
                              bool journaled)
@@ -219,7 +222,6 @@ std::vector<Step> plan_files(const OpenFolder& open_folder,
         if (!is_image_suffix(suffix))
             continue;
         Step step;
-        step.event.folder = folder;
         step.event.name = file_name;
         const QStringView stem = QStringView(file_name).left(file_name.size() - suffix.size());
         const std::optional<QString> map_type = detector ? detector->detect(stem) : detect_map_type(stem);
@@ -254,7 +256,7 @@ std::vector<Step> plan_files(const OpenFolder& open_folder,
         step.entry = &entry;
         const QString target = new_name;
         steps.push_back(std::move(step));
-        sidecars.follow(steps, steps.size() - 1, file_name, target, folder);
+        sidecars.follow(steps, steps.size() - 1, file_name, target, Path());
     }
     if (detection == Detection::Extended)
         highest_resolution_first(steps);
@@ -285,8 +287,9 @@ StepGroup plan_files_at(const std::shared_ptr<const OpenFolder>& root_folder,
         }
         return group;
     }
-    group.steps = plan_files(*open_folder, folder, folder_display_name, detection, journaled);
+    group.steps = plan_files(*open_folder, folder_display_name, detection, journaled);
     group.place = std::move(open_folder);
+    group.folder = folder;
     return group;
 }
 
@@ -420,11 +423,14 @@ Plan plan_rename_pass(const RenameParameters& p)
             for (const Step& step : head)
                 targets.push_back(step.action == Action::Rename ? &step.event.new_name : nullptr);
         }
-        const std::vector<bool> taken = taken_targets(root_folder->entries(), targets);
-        std::size_t k = 0;
-        for (std::vector<Step>& head : heads) {
-            for (Step& step : head)
-                step.target_free = step.action == Action::Rename && !taken[k++];
+        // Only Apply journals; a preview needs not know.
+        if (p.apply_changes) {
+            const std::vector<bool> taken = taken_targets(root_folder->entries(), targets);
+            std::size_t k = 0;
+            for (std::vector<Step>& head : heads) {
+                for (Step& step : head)
+                    step.target_free = step.action == Action::Rename && !taken[k++];
+            }
         }
     }
 
@@ -491,8 +497,9 @@ Plan plan_files_in_folder(const Path& folder, const QString& folder_display_name
             }
             return group;
         }
-        group.steps = plan_files(*open_folder, folder, folder_display_name, detection, head.journaled);
+        group.steps = plan_files(*open_folder, folder_display_name, detection, head.journaled);
         group.place = std::move(open_folder);
+        group.folder = folder;
         return group;
     };
     plan.units.push_back(std::move(unit));

@@ -127,7 +127,7 @@ public:
             if (folder && files)
                 names << u"then"_s;
             files = files || !folder;
-            if (!e.folder.child(e.name).exists())
+            if (!step->folder().child(e.name).exists())
                 made_early = true;
             names << e.name + u">"_s + e.new_name;
         }
