@@ -91,8 +91,8 @@ public:
             // ".meta" and ".import" end in 'a' and 't': most names are passed
             // over at their last letter.
             const QString& name = entry.name;
-            if (entry.kind == EntryKind::File && !name.isEmpty() && (name.back() == u'a' || name.back() == u't') &&
-                !sidecar_owner(name).isEmpty())
+            if (entry.kind == EntryKind::File && !name.isEmpty() &&
+                (name.back() == u'a' || name.back() == u't') && !sidecar_owner(name).isEmpty())
                 m_files.insert(name, &entry);
         }
     }

@@ -205,7 +205,7 @@ void NativeNamesTest::case_only_renames_and_undo()
              qPrintable(undo.out));
     // A case-only rename goes back too: on Windows the old name names the
     // very file it renames, which undo does not take for a taken name.
-    QCOMPARE(undo.exit_code, 0);
+    QVERIFY2(undo.exit_code == 0, qPrintable(undo.out));
     if (!WINDOWS || case_shows)
         QCOMPARE(tests::list_tree(dir.path()), before);
     QCOMPARE(tests::read_file(dir.path() + u"/wood_oak_01/wood_ALBEDO.png"_s),

@@ -52,10 +52,18 @@ private Q_SLOTS:
             << QStringList{u"file.txt"_s} << u"file.txt"_s << QStringList{not_a_folder};
         QTest::newRow("only files") << QStringList{u"lib/a.png"_s, u"lib/b.txt"_s} << u"lib"_s
                                     << QStringList{u"message: "_s + commands::CHECKLIST_NO_SUBFOLDERS};
+#if defined(Q_OS_WIN)
+        // Letter case does not tell names apart there: b and B are one name,
+        // and the order ignores case.
+        QTest::newRow("order without letter case, hidden folders too, files left out")
+            << QStringList{u"lib/b/"_s, u"lib/A/"_s, u"lib/c/"_s, u"lib/.cache/"_s, u"lib/a.png"_s}
+            << u"lib"_s << QStringList{u".cache"_s, u"A"_s, u"b"_s, u"c"_s};
+#else
         QTest::newRow("code-point order, hidden folders too, files left out")
             << QStringList{u"lib/b/"_s,      u"lib/A/"_s, u"lib/c/"_s,
                            u"lib/.cache/"_s, u"lib/B/"_s, u"lib/a.png"_s}
             << u"lib"_s << QStringList{u".cache"_s, u"A"_s, u"B"_s, u"b"_s, u"c"_s};
+#endif
         QTest::newRow("numbers sort as text") << QStringList{u"lib/Wood_9/"_s, u"lib/Wood_10/"_s} << u"lib"_s
                                               << QStringList{u"Wood_10"_s, u"Wood_9"_s};
         QTest::newRow("white space around the root is trimmed")
@@ -93,6 +101,10 @@ private Q_SLOTS:
 
     void links_are_followed()
     {
+#if defined(Q_OS_WIN)
+        QSKIP(
+            "QFile::link makes a shell shortcut on Windows: a file of its own, not a link the file system follows");
+#endif
         QTemporaryDir dir;
         tests::make_tree(dir.path(), {u"lib/real/"_s, u"file.txt"_s});
         QVERIFY(QFile::link(dir.path() + u"/lib/real"_s, dir.path() + u"/lib/to_folder"_s));

@@ -708,13 +708,17 @@ void RenamePassTest::sidecars_follow_their_entries_data()
         << QStringList{u"[SKIP] Target folder already exists, skipping folder rename 'Oak' -> 'Wood_Oak_01'"_s,
                        u"[RENAME] Folder: 'Wood_Oak_01' -> 'Wood_Oak_02'"_s, COMPLETE}
         << QStringList{u"Oak.meta"_s, u"Oak/"_s, u"Wood_Oak_02/"_s};
-    const QStringList not_sidecars{u"Oak/"_s, u"Oak/oak_nrm.png"_s, u"Oak/oak_nrm.png.meta/"_s,
-                                   u"Oak/oak_nrm.png.META"_s};
-    QTest::newRow("only a file of the exact name is a sidecar")
-        << not_sidecars << false << true
+    QTest::newRow("a folder is no sidecar")
+        << QStringList{u"Oak/"_s, u"Oak/oak_nrm.png"_s, u"Oak/oak_nrm.png.meta/"_s} << false << true
         << QStringList{u"RENAME file: 'oak_nrm.png' -> 'Oak_normal.png'"_s, COMPLETE}
-        << QStringList{u"Oak/"_s, u"Oak/Oak_normal.png"_s, u"Oak/oak_nrm.png.META"_s,
-                       u"Oak/oak_nrm.png.meta/"_s};
+        << QStringList{u"Oak/"_s, u"Oak/Oak_normal.png"_s, u"Oak/oak_nrm.png.meta/"_s};
+    if (!engine::same_name(u"a"_s, u"A"_s)) {
+        // Where letter case tells names apart, only the exact name is a sidecar.
+        QTest::newRow("only the exact name is a sidecar")
+            << QStringList{u"Oak/"_s, u"Oak/oak_nrm.png"_s, u"Oak/oak_nrm.png.META"_s} << false << true
+            << QStringList{u"RENAME file: 'oak_nrm.png' -> 'Oak_normal.png'"_s, COMPLETE}
+            << QStringList{u"Oak/"_s, u"Oak/Oak_normal.png"_s, u"Oak/oak_nrm.png.META"_s};
+    }
 }
 
 void RenamePassTest::sidecars_follow_their_entries()

@@ -28,15 +28,19 @@ private Q_SLOTS:
     // A failed QCOMPARE of paths, or of lists of them, shows their texts.
     void prints_in_failed_comparisons()
     {
+        // A path prints as its text, with the system's separators (escaped as
+        // a quoted string prints them).
+        const QByteArray sep = QDir::separator() == u'/' ? QByteArray("/") : QByteArray("\\\\");
+        auto printed = [&](QByteArray text) { return text.replace('/', sep); };
         const engine::Path path(QStringLiteral("/lib/Oak planks"));
         const std::unique_ptr<char[]> one(QTest::toString(path));
-        QCOMPARE(QByteArray(one.get()), QByteArray(R"(Path("/lib/Oak planks"))"));
+        QCOMPARE(QByteArray(one.get()), printed(R"(Path("/lib/Oak planks"))"));
         const std::unique_ptr<char[]> list(
             QTest::toString(QList<engine::Path>{path, engine::Path(QStringLiteral("/lib/b"))}));
-        QCOMPARE(QByteArray(list.get()), QByteArray(R"(QList(Path("/lib/Oak planks"), Path("/lib/b")))"));
+        QCOMPARE(QByteArray(list.get()), printed(R"(QList(Path("/lib/Oak planks"), Path("/lib/b")))"));
         QString streamed;
         QDebug(&streamed) << path;
-        QCOMPARE(streamed.trimmed(), QStringLiteral(R"(Path("/lib/Oak planks"))"));
+        QCOMPARE(streamed.trimmed().toUtf8(), printed(R"(Path("/lib/Oak planks"))"));
     }
 
     void normalise_data();
