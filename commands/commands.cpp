@@ -202,7 +202,7 @@ bool run_renamer(const FormValues& form,
         writer = JournalWriter::create(journal_dir, QStringLiteral("apply"), *root,
                                        journal_options(form, selected), QString(), &error);
         if (!writer) {
-            report(sink, engine::EventKind::JournalFailed, error);
+            report(sink, CommandKind::JournalFailed, error);
             line(QStringLiteral("\nDone.\n"));
             return true;
         }
@@ -214,8 +214,7 @@ bool run_renamer(const FormValues& form,
     } catch (...) {
         report(sink, engine::EventKind::Fatal, QStringLiteral("unknown error"));
     }
-    if (writer)
-        writer->finish();
+    end_journal(writer);
     line(QStringLiteral("\nDone.\n"));
     return true;
 }
@@ -226,7 +225,7 @@ bool run_renamer(const FormValues& form,
                  const SelectionQuery& selection,
                  const Logger& logger)
 {
-    return run_renamer(form, apply_changes, prompter, selection, engine::text_sink(logger));
+    return run_renamer(form, apply_changes, prompter, selection, commands::text_sink(logger));
 }
 
 bool run_apply(const FormValues& form,
@@ -245,7 +244,7 @@ bool run_apply(const FormValues& form,
                const SelectionQuery& selection,
                const Logger& logger)
 {
-    return run_apply(form, prompter, selection, engine::text_sink(logger));
+    return run_apply(form, prompter, selection, commands::text_sink(logger));
 }
 
 } // namespace commands

@@ -1,6 +1,7 @@
 #include "commands/commands.h"
 #include "commands/journal.h"
 #include "commands/rename.h"
+#include "commands/undo.h"
 #include "tests/support/temp_tree.h"
 
 #include <QDir>
@@ -263,7 +264,7 @@ void UndoableRunTest::undoable_run()
     QStringList logged;
     const commands::UndoResult result =
         commands::run_undo(root.path(), prompter,
-                           engine::text_sink([&](const QString& line) { logged << line; }), journal.path());
+                           commands::text_sink([&](const QString& line) { logged << line; }), journal.path());
     if (!found) {
         QCOMPARE(result, commands::UndoResult::NothingToUndo);
         QVERIFY(prompter.asked.isEmpty());
@@ -346,7 +347,7 @@ void UndoableRunTest::run_killed_before_its_first_change_is_undone_once()
 
     Yes yes;
     QStringList logged;
-    const auto sink = engine::text_sink([&](const QString& line) { logged << line; });
+    const auto sink = commands::text_sink([&](const QString& line) { logged << line; });
     QCOMPARE(commands::run_undo(root.path(), yes, sink, journal.path()), commands::UndoResult::Ran);
     QVERIFY(logged.contains(u"[INFO][UNDO] Completed. Reversed 0 change(s), 0 error(s)."_s));
     QVERIFY(!commands::undoable_run(root.path(), journal.path()));
@@ -435,7 +436,7 @@ void UndoableRunTest::killed_with_the_next_folder_announced()
 
     Yes yes;
     QStringList logged;
-    const auto sink = engine::text_sink([&](const QString& line) { logged << line; });
+    const auto sink = commands::text_sink([&](const QString& line) { logged << line; });
     QCOMPARE(commands::run_undo(root.path(), yes, sink, killed.path()), commands::UndoResult::Ran);
     QVERIFY2(logged.contains(u"[INFO][UNDO] Completed. Reversed 3 change(s), 0 error(s)."_s),
              qPrintable(logged.join(u'\n')));
