@@ -88,21 +88,38 @@ void warn_nothing_selected(Prompter& prompter)
                                          "which ones to include."));
 }
 
-std::optional<Path> checked_root(const QString& root_text, Prompter& prompter)
+namespace {
+
+// The root checks, telling the prompter, when there is one, which failed.
+std::optional<Path> check_root(const QString& root_text, Prompter* prompter)
 {
     const QString text = root_text.trimmed();
     if (text.isEmpty()) {
-        prompter.show_error(QStringLiteral("Missing root folder"),
-                            QStringLiteral("Please choose a root folder first."));
+        if (prompter)
+            prompter->show_error(QStringLiteral("Missing root folder"),
+                                 QStringLiteral("Please choose a root folder first."));
         return std::nullopt;
     }
     Path root(text);
     if (!root.is_dir()) {
-        prompter.show_error(QStringLiteral("Invalid root folder"),
-                            QStringLiteral("The selected path is not a folder:\n") + root.text());
+        if (prompter)
+            prompter->show_error(QStringLiteral("Invalid root folder"),
+                                 QStringLiteral("The selected path is not a folder:\n") + root.text());
         return std::nullopt;
     }
     return root;
+}
+
+} // namespace
+
+std::optional<Path> checked_root(const QString& root_text, Prompter& prompter)
+{
+    return check_root(root_text, &prompter);
+}
+
+std::optional<Path> checked_root(const QString& root_text)
+{
+    return check_root(root_text, nullptr);
 }
 
 // The options of an Apply as its journal keeps them.

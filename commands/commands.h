@@ -57,6 +57,8 @@ public:
 // around it ignored) and is a folder. A failed check shows its error box and
 // gives nothing.
 std::optional<Path> checked_root(const QString& root_text, Prompter& prompter);
+// The same checks without a box, for what is asked while a root is typed.
+std::optional<Path> checked_root(const QString& root_text);
 
 // The warning box for a checklist on which nothing is ticked.
 void warn_nothing_selected(Prompter& prompter);

@@ -470,14 +470,11 @@ QString undo_question(const QString& command, const Path& root, qint64 count)
 
 std::optional<UndoableRun> undoable_run(const QString& root_text, const JournalDirectory& journal)
 {
-    const QString text = root_text.trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    const Path root(text);
-    if (!root.is_dir())
+    const std::optional<Path> root = checked_root(root_text);
+    if (!root)
         return std::nullopt;
     Journals journals(journal_source(journal));
-    const std::optional<UndoTarget> found = find_undo_target(journals, journal_root(root), false);
+    const std::optional<UndoTarget> found = find_undo_target(journals, journal_root(*root), false);
     if (!found)
         return std::nullopt;
     return UndoableRun{found->run.command, found->count};

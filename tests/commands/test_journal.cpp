@@ -119,8 +119,8 @@ void JournalTest::change_read_back_data()
         << u"trash"_s << int(Kind::Trash) << u"Oak"_s << u"Previews"_s << QString() << true;
     QTest::newRow("move below the root") << u"move"_s << int(Kind::Move) << QString()
                                          << u"Flat/Textures/Rock_N.tga"_s << u"Rock/Rock_N.tga"_s << false;
-    QTest::newRow("folder made") << u"mkdir"_s << int(Kind::MakeFolder) << QString() << QString()
-                                 << u"Rock"_s << true;
+    QTest::newRow("folder made") << u"mkdir"_s << int(Kind::MakeFolder) << QString() << QString() << u"Rock"_s
+                                 << true;
     QTest::newRow("folder removed") << u"rmdir"_s << int(Kind::RemoveFolder) << QString()
                                     << u"Flat/Textures"_s << QString() << true;
 }
