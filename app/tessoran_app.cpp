@@ -9,6 +9,7 @@
 #include "commands/checklist.h"
 #include "commands/map_rules_file.h"
 #include "commands/organize.h"
+#include "commands/undo.h"
 #include "engine/path.h"
 #include "state/state_files.h"
 #include "widgets/checklist.h"
@@ -935,7 +936,7 @@ void TessoranApp::_on_cleanup()
         commands::run_cleanup(
             root_dir_var->get(), prompter,
             [this](const engine::Path& root) { return selected_subfolders(root); }, *_trash,
-            engine::text_sink([this](const QString& line) { _append_log(line); }), std::nullopt, 0, keep);
+            commands::text_sink([this](const QString& line) { _append_log(line); }), std::nullopt, 0, keep);
     });
     _update_undo_button();
 }
@@ -950,7 +951,7 @@ void TessoranApp::_on_organize()
             root_dir_var->get(),
             extended_detection_var->truth() ? engine::Detection::Extended : engine::Detection::Standard,
             prompter, [this](const engine::Path& root) { return selected_subfolders(root); },
-            engine::text_sink([this](const QString& line) { _append_log(line); }));
+            commands::text_sink([this](const QString& line) { _append_log(line); }));
         // Its new folders show in the checklist.
         if (ran)
             _refresh_subfolder_list();
@@ -971,7 +972,7 @@ void TessoranApp::_on_undo()
             }
         }
         const commands::UndoResult result = commands::run_undo(
-            root_text, prompter, engine::text_sink([this](const QString& line) { _append_log(line); }));
+            root_text, prompter, commands::text_sink([this](const QString& line) { _append_log(line); }));
         if (result == commands::UndoResult::Ran) {
             _refresh_subfolder_list();
         }

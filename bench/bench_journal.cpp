@@ -1,9 +1,12 @@
 // tessoran_bench_journal: what the undo journal costs. Runs tessoran-cli apply
-// on fresh copies of the same 10,000-folder library, alternately with the
-// journal and with a build that writes none, and prints the medians and
-// their ratio.
+// on fresh copies of the same 10,000-folder library, in turns with the journal
+// and with a build that writes none, and prints the medians and their ratio.
+// Other builds of tessoran-cli (`--cli LABEL=PATH`, e.g. the journal of
+// another commit) take their turns in the same rounds and are compared with
+// the same build without a journal, and with this build's journal.
 //
 //   tessoran_bench_journal [--work DIR] [--folders 10000] [--per-folder 10] [--runs 7]
+//                          [--cli LABEL=PATH]...
 //   tessoran_bench_journal generate DIR FOLDERS PER_FOLDER SEED
 //
 // On a shared machine a slow spell can last a few seconds and slows both
@@ -88,16 +91,29 @@ int main(int argc, char** argv)
     std::uint64_t folders = 10000;
     unsigned per_folder = 10;
     unsigned runs = 7;
+    // The variants: without a journal, with it, then the builds given.
+    std::vector<std::string> labels = {"without journal", "with journal"};
+    std::vector<std::string> programs = {TESSORAN_CLI_NO_JOURNAL_PATH, TESSORAN_CLI_PATH};
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string arg = argv[i];
-        if (arg == "--work")
+        if (arg == "--work") {
             work = argv[i + 1];
-        else if (arg == "--folders")
+        } else if (arg == "--folders") {
             folders = std::stoull(argv[i + 1]);
-        else if (arg == "--per-folder")
+        } else if (arg == "--per-folder") {
             per_folder = unsigned(std::stoul(argv[i + 1]));
-        else if (arg == "--runs")
+        } else if (arg == "--runs") {
             runs = unsigned(std::stoul(argv[i + 1]));
+        } else if (arg == "--cli") {
+            const std::string value = argv[i + 1];
+            const std::size_t eq = value.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                std::fprintf(stderr, "--cli takes LABEL=PATH\n");
+                return 2;
+            }
+            labels.push_back(value.substr(0, eq));
+            programs.push_back(value.substr(eq + 1));
+        }
     }
     fs::remove_all(work);
     fs::create_directories(work + "/home");
@@ -105,39 +121,53 @@ int main(int argc, char** argv)
     // user's own per-user directory.
     setenv("HOME", (work + "/home").c_str(), 1);
     const std::string root = work + "/lib";
-    const std::vector<std::string> variants[2] = {
-        {TESSORAN_CLI_NO_JOURNAL_PATH, "apply", root, "--mode", "group", "--yes"},
-        {TESSORAN_CLI_PATH, "apply", root, "--mode", "group", "--yes"},
-    };
-    std::vector<double> wall[2], cpu[2], wall_ratios, cpu_ratios;
+    const std::size_t count = programs.size();
+    std::vector<std::vector<double>> wall(count), cpu(count), wall_ratios(count), cpu_ratios(count);
     for (unsigned r = 0; r < runs + 1; ++r) {
-        Times times[2];
-        for (int k = 0; k < 2; ++k) {
-            const int v = (k + int(r)) % 2; // alternate which goes first
+        std::vector<Times> times(count);
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t v = (k + r) % count; // each goes first in turn
             fs::remove_all(root);
             bench::generate_library(root, folders, per_folder, 2026);
             sync();
-            times[v] = run_times(variants[v]);
+            times[v] = run_times({programs[v], "apply", root, "--mode", "group", "--yes"});
         }
         if (r == 0) // the first round warms the caches
             continue;
-        for (int v = 0; v < 2; ++v) {
+        std::fprintf(stderr, "round %u:", r);
+        for (std::size_t v = 0; v < count; ++v) {
             wall[v].push_back(times[v].wall);
             cpu[v].push_back(times[v].cpu);
+            // Each against the build without a journal, and the others
+            // also against this build's journal.
+            wall_ratios[v].push_back(times[v].wall / times[0].wall);
+            cpu_ratios[v].push_back(times[v].cpu / times[0].cpu);
+            std::fprintf(stderr, " %s %.0f ms (cpu %.0f)%s", labels[v].c_str(), times[v].wall * 1e3,
+                         times[v].cpu * 1e3, v + 1 < count ? "," : "\n");
         }
-        std::fprintf(stderr, "round %u: without %.0f ms (cpu %.0f), with %.0f ms (cpu %.0f)\n", r,
-                     times[0].wall * 1e3, times[0].cpu * 1e3, times[1].wall * 1e3, times[1].cpu * 1e3);
-        wall_ratios.push_back(times[1].wall / times[0].wall);
-        cpu_ratios.push_back(times[1].cpu / times[0].cpu);
     }
     fs::remove_all(work);
     std::printf("apply of %llu folders x %u entries, median of %u runs\n",
                 static_cast<unsigned long long>(folders), per_folder, runs);
-    std::printf("                   wall ms   cpu ms\n");
-    std::printf("  without journal  %8.1f %8.1f\n", median(wall[0]) * 1e3, median(cpu[0]) * 1e3);
-    std::printf("  with journal     %8.1f %8.1f\n", median(wall[1]) * 1e3, median(cpu[1]) * 1e3);
-    std::printf("  ratio of medians %8.3f %8.3f\n", median(wall[1]) / median(wall[0]),
-                median(cpu[1]) / median(cpu[0]));
-    std::printf("  median ratio     %8.3f %8.3f\n", median(wall_ratios), median(cpu_ratios));
+    std::printf("%-24s %8s %8s   against the build without a journal:\n", "", "wall ms", "cpu ms");
+    std::printf("%-24s %8s %8s   %-17s %-17s\n", "", "", "", "ratio of medians", "median ratio");
+    for (std::size_t v = 0; v < count; ++v) {
+        std::printf("  %-22s %8.1f %8.1f", labels[v].c_str(), median(wall[v]) * 1e3, median(cpu[v]) * 1e3);
+        if (v > 0)
+            std::printf("   %7.3f %7.3f   %7.3f %7.3f", median(wall[v]) / median(wall[0]),
+                        median(cpu[v]) / median(cpu[0]), median(wall_ratios[v]), median(cpu_ratios[v]));
+        std::printf("\n");
+    }
+    // The builds given against this build's journal, round by round.
+    for (std::size_t v = 2; v < count; ++v) {
+        std::vector<double> wall_against, cpu_against;
+        for (std::size_t r = 0; r < wall[v].size(); ++r) {
+            wall_against.push_back(wall[v][r] / wall[1][r]);
+            cpu_against.push_back(cpu[v][r] / cpu[1][r]);
+        }
+        std::printf("  %s / with journal: ratio of medians %.3f (cpu %.3f), median ratio %.3f (cpu %.3f)\n",
+                    labels[v].c_str(), median(wall[v]) / median(wall[1]), median(cpu[v]) / median(cpu[1]),
+                    median(wall_against), median(cpu_against));
+    }
     return 0;
 }

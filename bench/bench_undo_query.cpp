@@ -8,6 +8,7 @@
 
 #include "commands/commands.h"
 #include "commands/journal.h"
+#include "commands/undo.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -7,6 +7,7 @@
 #include "commands/json_lines.h"
 #include "commands/map_rules_file.h"
 #include "commands/organize.h"
+#include "commands/undo.h"
 #include "engine/fs/console.h"
 #include "engine/path.h"
 #include "state/state_files.h"
@@ -385,12 +386,12 @@ int main(int argc, char* argv[])
     };
     commands::OutcomeCounts counts;
     const engine::EventSink sink = [&](const engine::Event& event) {
-        if (engine::is_error(event.kind))
+        if (commands::is_error(event.kind))
             problems = true;
         if (options.json) {
             counts.add(event.kind);
             write_bytes(commands::event_json(event));
-        } else if (const std::optional<QString> line = engine::render_line(event)) {
+        } else if (const std::optional<QString> line = commands::render_line(event)) {
             write_line(*line);
         }
     };

@@ -85,7 +85,7 @@ void scan(const Path& folder, const KeepList& keep, bool variant, const EventSin
 {
     engine::Listing contents = engine::list_folder(folder);
     if (contents.error) {
-        report_item(out, EventKind::CleanupContentsUnlistable, folder, true, *contents.error);
+        report_item(out, CommandKind::CleanupContentsUnlistable, folder, true, *contents.error);
         return;
     }
     const std::vector<engine::Entry>& entries = contents.entries;
@@ -129,7 +129,7 @@ void scan(const Path& folder, const KeepList& keep, bool variant, const EventSin
         const engine::Entry& entry = entries[i];
         switch (fates[i]) {
         case Fate::Binned:
-            report_item(out, EventKind::CleanupListed, entry.path, entry.kind == engine::EntryKind::Folder);
+            report_item(out, CommandKind::CleanupListed, entry.path, entry.kind == engine::EntryKind::Folder);
             break;
         case Fate::Opened:
             scan(entry.path, keep, false, out);
@@ -161,7 +161,7 @@ bool run_cleanup(const QString& root_text,
                  int workers,
                  const CleanupOptions& options)
 {
-    auto info = [&sink](const QString& text) { report(sink, EventKind::CleanupInfo, text); };
+    auto info = [&sink](const QString& text) { report(sink, CommandKind::CleanupInfo, text); };
     const std::optional<Path> root = checked_root(root_text, prompter);
     if (!root)
         return false;
@@ -172,13 +172,13 @@ bool run_cleanup(const QString& root_text,
                                 u"' package is not available, so cleanup cannot move items to "
                                 "the system bin.\n\nInstall it with:\n\n"_s +
                                 trash.install_command());
-        report(sink, EventKind::CleanupTrashUnavailable, trash.name());
+        report(sink, CommandKind::CleanupTrashUnavailable, trash.name());
         return false;
     }
 
     engine::Listing subfolders = engine::list_subfolders(*root);
     if (subfolders.error) {
-        report_item(sink, EventKind::CleanupSubfoldersUnlistable, *root, true, *subfolders.error);
+        report_item(sink, CommandKind::CleanupSubfoldersUnlistable, *root, true, *subfolders.error);
         return true;
     }
     std::vector<Path> variant_folders;
@@ -205,7 +205,7 @@ bool run_cleanup(const QString& root_text,
     std::vector<Path> file_candidates;
     std::vector<Path> folder_candidates;
     const EventSink collect = [&](const engine::Event& event) {
-        if (event.kind == EventKind::CleanupListed)
+        if (event.kind == CommandKind::CleanupListed)
             (event.is_folder ? folder_candidates : file_candidates).push_back(event.path);
         sink(event);
     };
@@ -250,7 +250,7 @@ bool run_cleanup(const QString& root_text,
         journal_options += '}';
         writer = JournalWriter::create(journal_dir, u"cleanup"_s, *root, journal_options, QString(), &error);
         if (!writer) {
-            report(sink, EventKind::CleanupJournalFailed, error);
+            report(sink, CommandKind::CleanupJournalFailed, error);
             return true;
         }
     }
@@ -287,7 +287,7 @@ bool run_cleanup(const QString& root_text,
             }
             engine::Step step;
             step.action = engine::Action::Trash;
-            step.event.kind = EventKind::CleanupListed;
+            step.event.kind = event_kind(CommandKind::CleanupListed);
             step.event.path = item;
             step.event.is_folder = is_folder;
             plan.units.back().work.steps.push_back(std::move(step));
@@ -297,15 +297,14 @@ bool run_cleanup(const QString& root_text,
     qint64 deleted = 0;
     qint64 errors = 0;
     const EventSink counted = [&](const engine::Event& event) {
-        if (event.kind == EventKind::CleanupBinned)
+        if (event.kind == CommandKind::CleanupBinned)
             ++deleted;
-        else if (event.kind == EventKind::CleanupFailed)
+        else if (event.kind == CommandKind::CleanupFailed)
             ++errors;
         sink(event);
     };
     execute(plan, {true, writer.get(), &trash}, counted);
-    if (writer)
-        writer->finish();
+    end_journal(writer);
 
     info(u"Completed. Sent "_s + QString::number(deleted) + u" item(s) to the system bin, "_s +
          QString::number(errors) + u" error(s)."_s);
@@ -318,7 +317,7 @@ bool run_cleanup(const QString& root_text,
                  Trash& trash,
                  const Logger& logger)
 {
-    return run_cleanup(root_text, prompter, selection, trash, engine::text_sink(logger), std::nullopt);
+    return run_cleanup(root_text, prompter, selection, trash, commands::text_sink(logger), std::nullopt);
 }
 
 } // namespace commands

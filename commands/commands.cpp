@@ -88,21 +88,38 @@ void warn_nothing_selected(Prompter& prompter)
                                          "which ones to include."));
 }
 
-std::optional<Path> checked_root(const QString& root_text, Prompter& prompter)
+namespace {
+
+// The root checks, telling the prompter, when there is one, which failed.
+std::optional<Path> check_root(const QString& root_text, Prompter* prompter)
 {
     const QString text = root_text.trimmed();
     if (text.isEmpty()) {
-        prompter.show_error(QStringLiteral("Missing root folder"),
-                            QStringLiteral("Please choose a root folder first."));
+        if (prompter)
+            prompter->show_error(QStringLiteral("Missing root folder"),
+                                 QStringLiteral("Please choose a root folder first."));
         return std::nullopt;
     }
     Path root(text);
     if (!root.is_dir()) {
-        prompter.show_error(QStringLiteral("Invalid root folder"),
-                            QStringLiteral("The selected path is not a folder:\n") + root.text());
+        if (prompter)
+            prompter->show_error(QStringLiteral("Invalid root folder"),
+                                 QStringLiteral("The selected path is not a folder:\n") + root.text());
         return std::nullopt;
     }
     return root;
+}
+
+} // namespace
+
+std::optional<Path> checked_root(const QString& root_text, Prompter& prompter)
+{
+    return check_root(root_text, &prompter);
+}
+
+std::optional<Path> checked_root(const QString& root_text)
+{
+    return check_root(root_text, nullptr);
 }
 
 // The options of an Apply as its journal keeps them.
@@ -202,7 +219,7 @@ bool run_renamer(const FormValues& form,
         writer = JournalWriter::create(journal_dir, QStringLiteral("apply"), *root,
                                        journal_options(form, selected), QString(), &error);
         if (!writer) {
-            report(sink, engine::EventKind::JournalFailed, error);
+            report(sink, CommandKind::JournalFailed, error);
             line(QStringLiteral("\nDone.\n"));
             return true;
         }
@@ -214,8 +231,7 @@ bool run_renamer(const FormValues& form,
     } catch (...) {
         report(sink, engine::EventKind::Fatal, QStringLiteral("unknown error"));
     }
-    if (writer)
-        writer->finish();
+    end_journal(writer);
     line(QStringLiteral("\nDone.\n"));
     return true;
 }
@@ -226,7 +242,7 @@ bool run_renamer(const FormValues& form,
                  const SelectionQuery& selection,
                  const Logger& logger)
 {
-    return run_renamer(form, apply_changes, prompter, selection, engine::text_sink(logger));
+    return run_renamer(form, apply_changes, prompter, selection, commands::text_sink(logger));
 }
 
 bool run_apply(const FormValues& form,
@@ -245,7 +261,7 @@ bool run_apply(const FormValues& form,
                const SelectionQuery& selection,
                const Logger& logger)
 {
-    return run_apply(form, prompter, selection, engine::text_sink(logger));
+    return run_apply(form, prompter, selection, commands::text_sink(logger));
 }
 
 } // namespace commands

@@ -1,5 +1,6 @@
 #include "commands/executor.h"
 
+#include "commands/command_events.h"
 #include "engine/fs/folder.h"
 #include "engine/ordered_work.h"
 
@@ -31,6 +32,62 @@ QString describe(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
+// The events a step reports for each outcome: for a folder rename
+// FolderPlanned, FolderRenaming, FolderRenamed, FolderTargetExists,
+// FolderFailed. `announced` is reported before `done` or `failed` (Text where
+// a kind has no such line).
+struct StepEvents
+{
+    EventKind planned;
+    EventKind announced;
+    EventKind done;
+    EventKind target_exists;
+    EventKind failed;
+    EventKind journal_failed; // the journal refused the change
+};
+
+// A step's events, by the kind of its planned event.
+StepEvents events_of(EventKind planned)
+{
+    using K = EventKind;
+    using C = CommandKind;
+    constexpr auto c = event_kind;
+    switch (planned) {
+    case K::FolderPlanned:
+        return {K::FolderPlanned,      K::FolderRenaming, K::FolderRenamed,
+                K::FolderTargetExists, K::FolderFailed,   c(C::JournalFailed)};
+    case K::FilePlanned:
+        return {K::FilePlanned,      K::FileRenaming, K::FileRenamed,
+                K::FileTargetExists, K::FileFailed,   c(C::JournalFailed)};
+    default:
+        break;
+    }
+    if (const std::optional<CommandKind> kind = command_kind(planned)) {
+        switch (*kind) {
+        case C::CleanupListed:
+            return {c(C::CleanupListed), K::Text,
+                    c(C::CleanupBinned), c(C::CleanupFailed),
+                    c(C::CleanupFailed), c(C::CleanupJournalFailed)};
+        case C::OrganizeMovePlanned:
+            return {c(C::OrganizeMovePlanned), K::Text,
+                    c(C::OrganizeMoved),       c(C::OrganizeTargetExists),
+                    c(C::OrganizeMoveFailed),  c(C::OrganizeJournalFailed)};
+        case C::OrganizeFolderPlanned:
+            return {c(C::OrganizeFolderPlanned), K::Text,
+                    c(C::OrganizeFolderMade),    c(C::OrganizeFolderFailed),
+                    c(C::OrganizeFolderFailed),  c(C::OrganizeJournalFailed)};
+        case C::OrganizeRemovalPlanned:
+            return {c(C::OrganizeRemovalPlanned), K::Text,
+                    c(C::OrganizeFolderRemoved),  c(C::OrganizeFolderKept),
+                    c(C::OrganizeRemovalFailed),  c(C::OrganizeJournalFailed)};
+        default:
+            break;
+        }
+    }
+    // Undo's steps: reversals, reported once they are made.
+    return {planned, K::Text, planned, c(C::UndoFailed), c(C::UndoFailed), c(C::UndoFailed)};
+}
+
 // True for the steps that change the disk, each of which the journal hears of.
 bool journaled(const Step& step)
 {
@@ -47,9 +104,9 @@ bool journaled(const Step& step)
 
 // Undo's steps: their events are reversals, a failure of which says why in
 // its own words.
-bool is_reversal(const engine::StepEvents& events)
+bool is_reversal(const StepEvents& events)
 {
-    return events.failed == EventKind::UndoFailed;
+    return events.failed == CommandKind::UndoFailed;
 }
 
 // The name Organize gives a folder whose planned name was taken meanwhile.
@@ -175,7 +232,7 @@ public:
             }
             if (step.action == Action::Stop)
                 std::rethrow_exception(step.failure);
-            const engine::StepEvents events = engine::events_of(step.event.kind);
+            const StepEvents events = events_of(step.event.kind);
 
             // A change that follows another is made only when that one was.
             if (step.follows >= 0) {
@@ -256,14 +313,14 @@ private:
         }
     }
 
-    void refuse(Step& step, const engine::StepEvents& events, const QString& refused, Emitter& emit)
+    void refuse(Step& step, const StepEvents& events, const QString& refused, Emitter& emit)
     {
         if (step.action == Action::Trash)
             m_how.trash->release(step.event.path);
         m_trash_stopped = true;
         Event event;
         if (is_reversal(events)) {
-            event.kind = EventKind::UndoFailed;
+            event.kind = event_kind(CommandKind::UndoFailed);
             event.text = u"Cannot write the undo journal, so nothing more is changed: "_s + refused;
         } else {
             event = step.event;
@@ -275,7 +332,7 @@ private:
     }
 
     // Makes one change and reports what became of it.
-    Outcome make(const StepGroup& group, Step& step, const engine::StepEvents& events, Emitter& emit)
+    Outcome make(const StepGroup& group, Step& step, const StepEvents& events, Emitter& emit)
     {
         Event& e = step.event;
         std::optional<QString> error;
@@ -334,11 +391,8 @@ private:
         return report(step, events, error, taken, emit);
     }
 
-    Outcome report(Step& step,
-                   const engine::StepEvents& events,
-                   const std::optional<QString>& error,
-                   bool taken,
-                   Emitter& emit)
+    Outcome report(
+        Step& step, const StepEvents& events, const std::optional<QString>& error, bool taken, Emitter& emit)
     {
         Event& e = step.event;
         Outcome outcome;
@@ -378,7 +432,7 @@ private:
     // Makes a new folder under the name planned, or when something took that
     // name meanwhile under the next free one: each try is a change of its own
     // in the journal, announced before it is made.
-    Outcome make_folder(Step& step, const engine::StepEvents& events, Emitter& emit)
+    Outcome make_folder(Step& step, const StepEvents& events, Emitter& emit)
     {
         const Path planned = step.event.path;
         for (int attempt = 1; attempt <= MAX_FOLDER_NAME_TRIES; ++attempt) {

@@ -1,5 +1,6 @@
 #include "commands/explain.h"
 
+#include "commands/organize.h"
 #include "engine/fs/folder.h"
 #include "engine/map_types.h"
 #include "engine/plan.h"
@@ -74,6 +75,25 @@ QString names(const QStringList& sets)
 }
 
 } // namespace
+
+QString warning_text(const engine::FolderWarning& warning)
+{
+    const QString folder = u'\'' + warning.folder + QStringLiteral("': ");
+    switch (warning.kind) {
+    case engine::FolderWarningKind::SameNewName:
+        return folder + u'\'' + warning.file_name + QStringLiteral("' would take the same new name '") +
+               warning.new_name + QStringLiteral("' as '") + warning.other_file_name +
+               QStringLiteral("' and would be skipped");
+    case engine::FolderWarningKind::DecidedByEarlierWord:
+        return folder + u'\'' + warning.file_name + QStringLiteral("' is '") + warning.map_type +
+               QStringLiteral("' by the word '") + warning.word +
+               QStringLiteral("', not by the later map word '") + warning.last_map_word + u'\'';
+    case engine::FolderWarningKind::MissingMap:
+        return folder + (warning.map_type == u"normal" ? QStringLiteral("no normal map")
+                                                       : QStringLiteral("no base colour map"));
+    }
+    return {};
+}
 
 QString describe_finding(const engine::OrganizeFinding& f)
 {
@@ -168,7 +188,7 @@ QString render_explain_line(const ExplainEvent& e)
     case ExplainEvent::Kind::Image:
         return quoted(e.file) + QStringLiteral(" -> ") + describe_decision(e.decision);
     case ExplainEvent::Kind::Warning:
-        return QStringLiteral("[WARNING] ") + engine::warning_text(e.warning);
+        return QStringLiteral("[WARNING] ") + warning_text(e.warning);
     case ExplainEvent::Kind::Sidecar:
         return quoted(e.text) + QStringLiteral(" -> sidecar of ") + quoted(e.file) +
                QStringLiteral(", renamed with it");
@@ -178,7 +198,7 @@ QString render_explain_line(const ExplainEvent& e)
     case ExplainEvent::Kind::Unlistable:
         break;
     }
-    return engine::render_line(*as_run_event(e)).value_or(QString());
+    return commands::render_line(*as_run_event(e)).value_or(QString());
 }
 
 std::optional<ExplainCounts> run_explain(const QString& root_text,
@@ -221,7 +241,7 @@ std::optional<ExplainCounts> run_explain(const QString& root_text,
     if (selected)
         organize.selected_subfolders = engine::PathSet(selected->begin(), selected->end());
     std::vector<engine::OrganizeFinding> findings;
-    engine::plan_organize(organize, nullptr, &findings);
+    engine::plan_organize(organize, ORGANIZE_EVENT_KINDS, nullptr, &findings);
     auto report_findings = [&](const Path& folder) {
         event.kind = ExplainEvent::Kind::Organize;
         for (const engine::OrganizeFinding& finding : findings) {

@@ -71,6 +71,9 @@ std::optional<ExplainCounts> run_explain(const QString& root_text,
 // The explanation of one decision, as explain writes it after the name.
 QString describe_decision(const engine::MapTypeDecision& decision);
 
+// A warning on a folder as explain writes it after its tag.
+QString warning_text(const engine::FolderWarning& warning);
+
 // What Organize would fix, as explain writes it after its tag.
 QString describe_finding(const engine::OrganizeFinding& finding);
 

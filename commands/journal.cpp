@@ -1,5 +1,7 @@
 #include "commands/journal.h"
 
+#include "commands/journal_schema.h"
+#include "commands/journal_sync.h"
 #include "commands/json_text.h"
 #include "engine/fs/folder.h"
 #include "engine/fs/native_rules.h"
@@ -22,15 +24,6 @@
 #include <system_error>
 #include <thread>
 
-#ifdef Q_OS_WIN
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 #ifndef TESSORAN_VERSION
 #define TESSORAN_VERSION "unknown"
 #endif
@@ -41,74 +34,44 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-// Each line goes to the system in one call on a file opened for appending:
-// a line either is in the file or is not, whatever happens to the process
-// after the call. (QFile is not used for the writes: its buffering would hold
-// lines back, and we want exactly one system call per line.)
-int open_new(const QString& path)
+namespace key = journal_schema;
+
+// Each line goes to the system in one write() on a file opened for appending
+// (QFile unbuffered): a line either is in the file or is not, whatever
+// happens to the process after the call. Returns the failure's text.
+std::optional<QString> write_all(QFile& file, const char* data, qsizetype size)
 {
-#ifdef Q_OS_WIN
-    return _wopen(reinterpret_cast<const wchar_t*>(path.utf16()),
-                  _O_WRONLY | _O_CREAT | _O_EXCL | _O_APPEND | _O_BINARY | _O_NOINHERIT,
-                  _S_IREAD | _S_IWRITE);
-#else
-    return ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC,
-                  0600);
-#endif
+    errno = 0;
+    const qint64 written = file.write(data, size);
+    if (written == size)
+        return std::nullopt;
+    // QFile keeps writing what a call left over and retries an interrupted
+    // one; a short count is a full disk when the system gave no error.
+    return engine::error_text(errno != 0 ? errno : ENOSPC);
 }
 
-std::optional<QString> write_all(int fd, const char* data, qsizetype size)
-{
-    while (size > 0) {
-#ifdef Q_OS_WIN
-        const int written = _write(fd, data, unsigned(std::min<qsizetype>(size, 1 << 30)));
-#else
-        const ssize_t written = ::write(fd, data, std::size_t(size));
-#endif
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return engine::error_text(errno);
-        }
-        if (written == 0)
-            return engine::error_text(ENOSPC);
-        data += written;
-        size -= written;
-    }
-    return std::nullopt;
-}
-
-// Syncs the file: when its run ends, and on the side while a large journal
-// grows (FileSyncer). The lines need no sync of their own: each went to the
-// system with one write before its change was made, which is all a process
-// killed at any moment needs. The sync at the end makes the whole record
-// durable with the changes it describes; a sync when the file is made would
-// buy nothing more (after a power cut a header without the lines that
+// The file is synced when its run ends, and on the side while a large
+// journal grows (FileSyncer). The lines need no sync of their own: each went
+// to the system with one write before its change was made, which is all a
+// process killed at any moment needs. The sync at the end makes the whole
+// record durable with the changes it describes; a sync when the file is made
+// would buy nothing more (after a power cut a header without the lines that
 // followed it undoes nothing), yet on ext4 it costs as much as the rest of
 // the journal's writes on a 10,000-folder Apply.
-void sync_file(int fd)
+
+// Appends `"key":`.
+void append_key(std::string& out, key::Key name)
 {
-#ifdef Q_OS_WIN
-    _commit(fd);
-#else
-    ::fsync(fd);
-#endif
+    out += '"';
+    out += name;
+    out += "\":";
 }
 
-void close_file(int fd)
+void append_key(QByteArray& out, key::Key name)
 {
-#ifdef Q_OS_WIN
-    _close(fd);
-#else
-    ::close(fd);
-#endif
-}
-
-// Syncs the file, then closes it.
-void close_at_end(int fd)
-{
-    sync_file(fd);
-    close_file(fd);
+    out += '"';
+    out.append(name.data(), qsizetype(name.size()));
+    out += "\":";
 }
 
 QString now_text()
@@ -150,7 +113,7 @@ Path journal_root(const Path& root)
 class FileSyncer
 {
 public:
-    explicit FileSyncer(int fd);
+    explicit FileSyncer(int handle);
     ~FileSyncer();
     FileSyncer(const FileSyncer&) = delete;
     FileSyncer& operator=(const FileSyncer&) = delete;
@@ -160,7 +123,7 @@ public:
 private:
     void run();
 
-    int m_fd;
+    int m_handle;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_requested = false;
@@ -168,8 +131,8 @@ private:
     std::thread m_thread; // last: it starts once the rest is made
 };
 
-FileSyncer::FileSyncer(int fd)
-    : m_fd(fd)
+FileSyncer::FileSyncer(int handle)
+    : m_handle(handle)
     , m_thread([this] { run(); })
 {}
 
@@ -201,14 +164,14 @@ void FileSyncer::run()
             return;
         m_requested = false;
         lock.unlock();
-        sync_file(m_fd);
+        sync_to_disk(m_handle);
         lock.lock();
     }
 }
 
-JournalWriter::JournalWriter(QString path, int fd, Path root, Path given_root)
+JournalWriter::JournalWriter(QString path, Path root, Path given_root)
     : m_path(std::move(path))
-    , m_fd(fd)
+    , m_file(m_path)
     , m_root(std::move(root))
     , m_given_root(std::move(given_root))
 {}
@@ -228,48 +191,66 @@ std::unique_ptr<JournalWriter> JournalWriter::create(const QString& directory,
     // a count for runs within one millisecond.
     const QString stamp = QDateTime::currentDateTimeUtc().toString(u"yyyyMMdd'T'HHmmsszzz'Z'"_s);
     const QString base = stamp + u'-' + QString::number(QCoreApplication::applicationPid()) + u'-';
-    int fd = -1;
-    QString path;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        path = QDir(directory).filePath(base + QString::number(attempt).rightJustified(2, u'0') + u'-' +
-                                        command + u".jsonl"_s);
-        fd = open_new(path);
-        if (fd < 0 && errno != EEXIST) {
-            *error = u"cannot create '%1': %2"_s.arg(path, engine::error_text(errno));
+    const Path absolute_root = journal_root(root);
+    std::unique_ptr<JournalWriter> writer;
+    for (int attempt = 0; attempt < 100 && !writer; ++attempt) {
+        const QString path = QDir(directory).filePath(
+            base + QString::number(attempt).rightJustified(2, u'0') + u'-' + command + u".jsonl"_s);
+        std::unique_ptr<JournalWriter> made(new JournalWriter(path, absolute_root, root));
+        // A new file (O_CREAT | O_EXCL), every write at its end (O_APPEND),
+        // each write() straight to the system.
+        errno = 0;
+        if (made->m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered |
+                                  QIODevice::NewOnly,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            writer = std::move(made);
+            continue;
+        }
+        const int failure = errno;
+        made->m_finished = true; // nothing to close
+        if (failure != EEXIST) {
+            *error = u"cannot create '%1': %2"_s.arg(path, failure != 0 ? engine::error_text(failure)
+                                                                        : made->m_file.errorString());
             return nullptr;
         }
     }
-    if (fd < 0) {
+    if (!writer) {
         *error = u"cannot create a journal file in '%1'"_s.arg(directory);
         return nullptr;
     }
-    const Path absolute_root = journal_root(root);
-    std::unique_ptr<JournalWriter> writer(new JournalWriter(path, fd, absolute_root, root));
     writer->m_undo = !undoes.isEmpty();
 
     QByteArray header;
     header.reserve(256 + options.size());
-    append_ascii(header, "{\"journal\":");
+    header += '{';
+    append_key(header, key::FORMAT);
     header += QByteArray::number(JOURNAL_FORMAT);
-    append_ascii(header, ",\"command\":");
+    header += ',';
+    append_key(header, key::COMMAND);
     append_json_string(header, command);
     header += ',';
-    append_json_name(header, "root", absolute_root.text());
-    append_ascii(header, ",\"options\":");
+    append_json_name(header, key::ROOT.data(), absolute_root.text());
+    header += ',';
+    append_key(header, key::OPTIONS);
     header += options.isEmpty() ? QByteArray("{}") : options;
-    append_ascii(header, ",\"started\":");
+    header += ',';
+    append_key(header, key::STARTED);
     append_json_string(header, now_text());
-    append_ascii(header, ",\"version\":\"" TESSORAN_VERSION "\"");
+    header += ',';
+    append_key(header, key::VERSION);
+    append_ascii(header, "\"" TESSORAN_VERSION "\"");
     if (!undoes.isEmpty()) {
-        append_ascii(header, ",\"undoes\":");
+        header += ',';
+        append_key(header, key::UNDOES);
         append_json_string(header, undoes);
     }
     header += '}';
     if (const auto failed = writer->write_line(header)) {
-        *error = u"cannot write '%1': %2"_s.arg(path, *failed);
+        *error = u"cannot write '%1': %2"_s.arg(writer->m_path, *failed);
         writer->m_finished = true;
-        close_at_end(writer->m_fd);
-        QFile::remove(path);
+        sync_to_disk(writer->m_file.handle());
+        writer->m_file.close();
+        QFile::remove(writer->m_path);
         return nullptr;
     }
     return writer;
@@ -290,11 +271,11 @@ std::optional<QString> JournalWriter::write_out(const char* data, qsizetype size
 {
     std::optional<QString> failed;
     if (m_pending.empty()) {
-        failed = write_all(m_fd, data, size);
+        failed = write_all(m_file, data, size);
     } else {
         m_pending.append(data, std::size_t(size));
         size = qsizetype(m_pending.size());
-        failed = write_all(m_fd, m_pending.data(), size);
+        failed = write_all(m_file, m_pending.data(), size);
         m_pending.clear(); // keeps its capacity for the next outcomes
     }
     if (failed)
@@ -302,7 +283,7 @@ std::optional<QString> JournalWriter::write_out(const char* data, qsizetype size
     m_unsynced += size;
     if (m_unsynced >= SYNC_STEP) {
         if (!m_syncer)
-            m_syncer = std::make_unique<FileSyncer>(m_fd);
+            m_syncer = std::make_unique<FileSyncer>(m_file.handle());
         m_syncer->request();
         m_unsynced = 0;
     }
@@ -318,14 +299,14 @@ void JournalWriter::append_place(std::string& line, const Path& folder)
         const QString name = folder.name();
         if (!name.isEmpty() && folder != m_given_root) {
             m_place += ',';
-            append_json_name(m_place, "in", name);
+            append_json_name(m_place, key::IN_FOLDER, name);
         }
         m_place_folder = folder.text();
     }
     line += m_place;
 }
 
-void JournalWriter::append_relative(std::string& line, const char* key, const Path& path)
+void JournalWriter::append_relative(std::string& line, std::string_view name, const Path& path)
 {
     // The path's names after the root's, joined by "/", which no name holds.
     const QString& root = m_given_root.text();
@@ -338,58 +319,95 @@ void JournalWriter::append_relative(std::string& line, const char* key, const Pa
     if (engine::fs::separator() != u'/')
         relative.replace(engine::fs::separator(), u'/');
     line += ',';
-    append_json_name(line, key, relative);
+    append_json_name(line, name, relative);
 }
 
 namespace {
+
 // The number of the next change whose outcome a thread reports: a thread
 // makes the changes it announced one after another, in their order.
 thread_local qint64 t_current_change = 0;
+
+// `{"n":N` or `{"undo":N`: the start of every line about a change.
+void begin_change_line(std::string& out, key::Key name, qint64 n)
+{
+    out += '{';
+    append_key(out, name);
+    append_number(out, n);
+}
+
+// `,"do":"WORD"`.
+void append_change_word(std::string& out, JournalChange::Kind kind)
+{
+    out += ',';
+    append_key(out, key::DOES);
+    out += '"';
+    out += key::word_of(kind);
+    out += '"';
+}
+
+// `,"ok":true` or `,"ok":false,"error":TEXT`.
+void append_outcome(std::string& out, bool made, const QString& error)
+{
+    out += ',';
+    append_key(out, key::OK);
+    if (made) {
+        out += "true";
+        return;
+    }
+    out += "false,";
+    append_key(out, key::ERROR_TEXT);
+    QByteArray text;
+    append_json_string(text, error);
+    out.append(text.constData(), std::size_t(text.size()));
+}
+
 } // namespace
 
 void JournalWriter::append_intent(std::string& lines, const engine::Step& step)
 {
+    using Kind = JournalChange::Kind;
     const engine::Event& e = step.event;
     if (step.reverses > 0) {
-        lines += "{\"undo\":";
-        append_number(lines, step.reverses);
+        begin_change_line(lines, key::UNDO, step.reverses);
         lines += "}\n";
         return;
     }
-    lines += "{\"n\":";
-    append_number(lines, m_next++);
+    begin_change_line(lines, key::NUMBER, m_next++);
     switch (step.action) {
     case engine::Action::Rename:
         if (e.kind == engine::EventKind::FolderPlanned) {
-            lines += ",\"do\":\"folder\"";
+            append_change_word(lines, Kind::Folder);
         } else {
-            lines += ",\"do\":\"file\"";
+            append_change_word(lines, Kind::File);
             append_place(lines, step.folder());
         }
         lines += ',';
-        append_json_name(lines, "old", e.name);
+        append_json_name(lines, key::OLD, e.name);
         lines += ',';
-        append_json_name(lines, "new", e.new_name);
+        append_json_name(lines, key::NEW, e.new_name);
         break;
     case engine::Action::Trash:
-        lines += ",\"do\":\"trash\"";
+        append_change_word(lines, Kind::Trash);
         append_place(lines, e.path.parent());
         lines += ',';
-        append_json_name(lines, "old", e.path.name());
-        lines += e.is_folder ? ",\"folder\":true" : ",\"folder\":false";
+        append_json_name(lines, key::OLD, e.path.name());
+        lines += ',';
+        append_key(lines, key::IS_FOLDER);
+        lines += e.is_folder ? "true" : "false";
         break;
     case engine::Action::Move:
-        lines += ",\"do\":\"move\"";
-        append_relative(lines, "old", step.folder().child(e.name));
-        append_relative(lines, "new", e.path);
+        append_change_word(lines, Kind::Move);
+        append_relative(lines, key::OLD, step.folder().child(e.name));
+        append_relative(lines, key::NEW, e.path);
         break;
     case engine::Action::MakeFolder:
-        lines += ",\"do\":\"mkdir\"";
-        append_relative(lines, "new", e.path);
+        append_change_word(lines, Kind::MakeFolder);
+        append_relative(lines, key::NEW, e.path);
         break;
     case engine::Action::RemoveFolder:
-        lines += ",\"do\":\"rmdir\"";
-        append_relative(lines, "old", e.path);
+        append_change_word(lines, Kind::RemoveFolder);
+        append_relative(lines, key::OLD, e.path);
         break;
     default:
         break;
@@ -419,44 +437,37 @@ std::optional<QString> JournalWriter::before_steps(std::span<const engine::Step*
 void JournalWriter::after_step(const engine::Step& step, const engine::Event& outcome, bool made)
 {
     if (step.reverses > 0) {
-        QByteArray line = "{\"undo\":" + QByteArray::number(step.reverses);
-        if (made) {
-            append_ascii(line, ",\"ok\":true}");
-        } else {
-            append_ascii(line, ",\"ok\":false,\"error\":");
-            append_json_string(line, outcome.text);
-            line += '}';
-        }
+        std::string line;
+        begin_change_line(line, key::UNDO, step.reverses);
+        append_outcome(line, made, outcome.text);
+        line += "}\n";
         QMutexLocker lock(&m_mutex);
         if (!m_failure)
-            write_line(line);
+            write_out(line.data(), qsizetype(line.size()));
         return;
     }
     if (!made)
         m_failed.fetch_add(1, std::memory_order_relaxed);
     if (step.action == engine::Action::Trash) {
-        QByteArray line;
-        append_ascii(line, "{\"n\":");
-        line += QByteArray::number(t_current_change++);
+        // Where a binned item went is written at once: undo needs it to
+        // find the item again.
+        std::string line;
+        begin_change_line(line, key::NUMBER, t_current_change++);
+        append_outcome(line, made, outcome.text);
         if (made) {
-            append_ascii(line, ",\"ok\":true");
             if (!outcome.trashed.text().isEmpty()) {
                 line += ',';
-                append_json_name(line, "trashed", outcome.trashed.text());
+                append_json_name(line, key::TRASHED, outcome.trashed.text());
             }
             if (!outcome.trash_info.text().isEmpty()) {
                 line += ',';
-                append_json_name(line, "trash_info", outcome.trash_info.text());
+                append_json_name(line, key::TRASH_INFO, outcome.trash_info.text());
             }
-            line += '}';
-        } else {
-            append_ascii(line, ",\"ok\":false,\"error\":");
-            append_json_string(line, outcome.text);
-            line += '}';
         }
+        line += "}\n";
         QMutexLocker lock(&m_mutex);
         if (!m_failure)
-            write_line(line);
+            write_out(line.data(), qsizetype(line.size()));
         return;
     }
     // The outcome of any other change goes out in one write with the next
@@ -464,17 +475,9 @@ void JournalWriter::after_step(const engine::Step& step, const engine::Event& ou
     // only the outcomes since: undo then looks at the disk to see whether each
     // change was made.
     QMutexLocker lock(&m_mutex);
-    m_pending += "{\"n\":";
-    append_number(m_pending, t_current_change++);
-    if (made) {
-        m_pending += ",\"ok\":true}\n";
-    } else {
-        QByteArray error;
-        append_json_string(error, outcome.text);
-        m_pending += ",\"ok\":false,\"error\":";
-        m_pending.append(error.constData(), std::size_t(error.size()));
-        m_pending += "}\n";
-    }
+    begin_change_line(m_pending, key::NUMBER, t_current_change++);
+    append_outcome(m_pending, made, outcome.text);
+    m_pending += "}\n";
 }
 
 void JournalWriter::finish()
@@ -483,47 +486,73 @@ void JournalWriter::finish()
     if (m_finished)
         return;
     m_finished = true;
-    QByteArray line = "{\"end\":true,\"changes\":" + QByteArray::number(m_changes) +
-                      ",\"failed\":" + QByteArray::number(m_failed.load()) + ",\"finished\":";
-    append_json_string(line, now_text());
-    line += '}';
-    if (!m_failure)
-        write_line(line);
+    if (!m_failure) {
+        std::string line = "{";
+        append_key(line, key::END);
+        line += "true,";
+        append_key(line, key::CHANGE_COUNT);
+        append_number(line, m_changes);
+        line += ',';
+        append_key(line, key::FAILED_COUNT);
+        append_number(line, m_failed.load());
+        line += ',';
+        append_key(line, key::FINISHED);
+        QByteArray finished;
+        append_json_string(finished, now_text());
+        line.append(finished.constData(), std::size_t(finished.size()));
+        line += "}\n";
+        write_out(line.data(), qsizetype(line.size()));
+    }
     // The last sync need not wait for one under way on the side: it waits
     // for whatever that one is still writing, and for the rest, at once.
-    sync_file(m_fd);
+    sync_to_disk(m_file.handle());
     m_syncer.reset();
-    close_file(m_fd);
+    m_file.close();
     // Nothing to undo: every change it announced failed, or there was none.
     // An undo that reached its end stays, whatever it reversed: it is the
     // record that its run is undone, so that no later undo takes it again.
     if (!m_undo && m_changes == m_failed.load())
         QFile::remove(m_path);
+}
 
-    QDir directory = QFileInfo(m_path).dir();
-    QStringList names = directory.entryList({u"*.jsonl"_s}, QDir::Files, QDir::Name);
-    for (qsizetype i = 0; i + JOURNALS_KEPT < names.size(); ++i)
-        directory.remove(names.at(i));
+void keep_newest_journals(const QString& directory, int kept)
+{
+    QDir folder(directory);
+    // Names begin with the time they were made: the oldest sort first.
+    const QStringList names = folder.entryList({u"*.jsonl"_s}, QDir::Files, QDir::Name);
+    for (qsizetype i = 0; i + kept < names.size(); ++i)
+        folder.remove(names.at(i));
 }
 
 // --- reading ----------------------------------------------------------------
 
 namespace {
 
-QString name_of(const QJsonObject& object, const QString& key)
+QJsonValue value_of(const QJsonObject& object, key::Key name)
 {
-    const auto raw = object.constFind(key + u"_b64"_s);
+    return object.value(key::latin1(name));
+}
+
+bool has(const QJsonObject& object, key::Key name)
+{
+    return object.contains(key::latin1(name));
+}
+
+// A name, by its exact bytes when the line carries them.
+QString name_of(const QJsonObject& object, key::Key name)
+{
+    const auto raw = object.constFind(key::latin1(name) + QLatin1StringView(RAW_BYTES_SUFFIX));
     if (raw != object.constEnd())
         return engine::decode_bytes(QByteArray::fromBase64(raw->toString().toLatin1()));
-    return object.value(key).toString();
+    return value_of(object, name).toString();
 }
 
 // Takes what a closing line says into `run`.
 void read_closing_line(const QJsonObject& object, JournalRun& run)
 {
     run.ended = true;
-    const QJsonValue changes = object.value(u"changes"_s);
-    const QJsonValue failed = object.value(u"failed"_s);
+    const QJsonValue changes = value_of(object, key::CHANGE_COUNT);
+    const QJsonValue failed = value_of(object, key::FAILED_COUNT);
     if (changes.isDouble() && failed.isDouble())
         run.made_at_end = changes.toInteger() - failed.toInteger();
 }
@@ -544,7 +573,7 @@ void read_tail(QFile& file, JournalRun& run)
     if (start == 0 && size > TAIL)
         return; // one line longer than the tail: not a closing line
     const QJsonDocument document = QJsonDocument::fromJson(tail.mid(start));
-    if (document.isObject() && document.object().contains(u"end"_s))
+    if (document.isObject() && has(document.object(), key::END))
         read_closing_line(document.object(), run);
 }
 
@@ -572,65 +601,62 @@ std::optional<JournalRun> read_journal(const QString& path, bool with_changes)
             continue;
         const QJsonObject object = document.object();
         if (!have_header) {
-            if (object.value(u"journal"_s).toInt() != JOURNAL_FORMAT)
+            if (value_of(object, key::FORMAT).toInt() != JOURNAL_FORMAT)
                 break;
             have_header = true;
-            run.command = object.value(u"command"_s).toString();
-            run.root = Path(name_of(object, u"root"_s));
-            run.started = QDateTime::fromString(object.value(u"started"_s).toString(), Qt::ISODateWithMs);
-            run.version = object.value(u"version"_s).toString();
-            run.undoes = object.value(u"undoes"_s).toString();
+            run.command = value_of(object, key::COMMAND).toString();
+            run.root = Path(name_of(object, key::ROOT));
+            run.started = QDateTime::fromString(value_of(object, key::STARTED).toString(), Qt::ISODateWithMs);
+            run.version = value_of(object, key::VERSION).toString();
+            run.undoes = value_of(object, key::UNDOES).toString();
             if (!with_changes) {
                 read_tail(file, run);
                 break;
             }
             continue;
         }
-        if (object.contains(u"end"_s)) {
+        if (has(object, key::END)) {
             read_closing_line(object, run);
             continue;
         }
         const auto outcome_of = [&object] {
-            return object.value(u"ok"_s).toBool() ? JournalChange::Outcome::Done
-                                                  : JournalChange::Outcome::Failed;
+            return value_of(object, key::OK).toBool() ? JournalChange::Outcome::Done
+                                                      : JournalChange::Outcome::Failed;
         };
-        if (object.contains(u"undo"_s)) {
-            const qint64 n = object.value(u"undo"_s).toInteger();
-            run.reversals[n] = object.contains(u"ok"_s) ? outcome_of() : JournalChange::Outcome::Unknown;
+        if (has(object, key::UNDO)) {
+            const qint64 n = value_of(object, key::UNDO).toInteger();
+            run.reversals[n] = has(object, key::OK) ? outcome_of() : JournalChange::Outcome::Unknown;
             continue;
         }
-        const qint64 n = object.value(u"n"_s).toInteger();
+        const qint64 n = value_of(object, key::NUMBER).toInteger();
         if (n <= 0)
             continue;
-        if (object.contains(u"do"_s)) {
+        if (has(object, key::DOES)) {
             JournalChange change;
             change.n = n;
-            const QString what = object.value(u"do"_s).toString();
-            change.kind = what == u"folder"  ? JournalChange::Kind::Folder
-                          : what == u"file"  ? JournalChange::Kind::File
-                          : what == u"move"  ? JournalChange::Kind::Move
-                          : what == u"mkdir" ? JournalChange::Kind::MakeFolder
-                          : what == u"rmdir" ? JournalChange::Kind::RemoveFolder
-                                             : JournalChange::Kind::Trash;
-            change.in = name_of(object, u"in"_s);
-            change.old_name = name_of(object, u"old"_s);
-            change.new_name = name_of(object, u"new"_s);
+            // A word this version does not know is read as a move to the
+            // trash, which undo can only find by looking.
+            change.kind =
+                key::kind_of(value_of(object, key::DOES).toString()).value_or(JournalChange::Kind::Trash);
+            change.in = name_of(object, key::IN_FOLDER);
+            change.old_name = name_of(object, key::OLD);
+            change.new_name = name_of(object, key::NEW);
             change.is_folder = change.kind == JournalChange::Kind::Folder ||
                                change.kind == JournalChange::Kind::MakeFolder ||
                                change.kind == JournalChange::Kind::RemoveFolder ||
-                               object.value(u"folder"_s).toBool();
+                               value_of(object, key::IS_FOLDER).toBool();
             index.insert(n, run.changes.size());
             run.changes.push_back(std::move(change));
-        } else if (object.contains(u"ok"_s)) {
+        } else if (has(object, key::OK)) {
             const auto at = index.constFind(n);
             if (at == index.constEnd())
                 continue;
             JournalChange& change = run.changes[*at];
             change.outcome = outcome_of();
-            if (object.contains(u"trashed"_s))
-                change.trashed = Path(name_of(object, u"trashed"_s));
-            if (object.contains(u"trash_info"_s))
-                change.trash_info = Path(name_of(object, u"trash_info"_s));
+            if (has(object, key::TRASHED))
+                change.trashed = Path(name_of(object, key::TRASHED));
+            if (has(object, key::TRASH_INFO))
+                change.trash_info = Path(name_of(object, key::TRASH_INFO));
         }
     }
     if (!have_header)

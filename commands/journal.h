@@ -1,27 +1,12 @@
 #pragma once
 
-// The undo journal: every Apply, Cleanup and Undo writes one JSON Lines file
-// in journal/ of the per-user directory, a header line and then one line
-// before and one line after each change, so that a run killed at any moment
-// leaves a record from which undo can put everything back.
-//
-// Lines, each one JSON object (names that are not valid UTF-8 carry their
-// exact bytes in an extra "<field>_b64" member beside the text):
-//   {"journal":1,"command":"apply"|"cleanup"|"organize"|"undo","root":…,"options":{…},
-//    "started":"2026-01-02T03:04:05.678Z","version":"1.0.0"[,"undoes":FILE]}
-//   {"n":1,"do":"folder","old":…,"new":…}             before a folder rename
-//   {"n":2,"do":"file"[,"in":FOLDER],"old":…,"new":…} before a file rename
-//   {"n":3,"do":"trash","in":FOLDER,"old":…,"folder":true}  before binning
-//   {"n":4,"do":"move","old":PATH,"new":PATH}         before a move (Organize)
-//   {"n":5,"do":"mkdir","new":PATH}                   before a folder is made
-//   {"n":6,"do":"rmdir","old":PATH}                   before an empty folder is removed
-//   {"n":1,"ok":true} / {"n":1,"ok":false,"error":…}  after it; a binned
-//                   item adds "trashed" and "trash_info", where it went
-//   {"undo":N} / {"undo":N,"ok":…}                    an undo reversing change N
-//   {"end":true,"changes":K,"failed":F,"finished":…}  the run ended: K changes
-//                   announced, F of them failed
-// FOLDER is a variant folder's name in the root at that moment (no "in": the
-// root itself); PATH is a path below the root, its names joined by "/".
+// The undo journal: every Apply, Cleanup, Organize and Undo writes one JSON
+// Lines file in journal/ of the per-user directory, a header line and then
+// one line before and one line after each change, so that a run killed at any
+// moment leaves a record from which undo can put everything back. The lines
+// are described, and their keys named, in commands/journal_schema.h; the sync
+// that makes them durable is the one part written per system
+// (commands/journal_sync.h).
 
 #include "commands/executor.h"
 #include "engine/events.h"
@@ -30,6 +15,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QFile>
 #include <QHash>
 #include <QList>
 #include <QMutex>
@@ -40,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace commands {
@@ -54,14 +41,19 @@ inline constexpr int JOURNALS_KEPT = 100;
 // journal/ in the per-user directory.
 QString journal_directory();
 
+// Removes all but the `kept` newest journals of `directory`. The commands
+// call it once their run's journal is finished.
+void keep_newest_journals(const QString& directory, int kept = JOURNALS_KEPT);
+
 // The root as journals record it: absolute, with "." and ".." resolved, so a
 // run and its undo agree however the root was typed.
 Path journal_root(const Path& root);
 
 // Writes one run's journal. Every intent goes out with one write call on a
-// file opened for appending before its change is made, so whatever was
-// written survives the process being killed; the outcome of a rename goes out
-// with the next line; finish() syncs the file. Thread-safe.
+// file opened for appending (unbuffered, so each line is one write() to the
+// system) before its change is made, so whatever was written survives the
+// process being killed; the outcome of a rename goes out with the next line;
+// finish() syncs the file. Thread-safe.
 class JournalWriter : public StepJournal
 {
 public:
@@ -86,12 +78,11 @@ public:
     void after_step(const engine::Step& step, const engine::Event& outcome, bool made) override;
 
     // Writes the closing line and hands the file to the disk. A journal with
-    // nothing to undo (no change, or only failed ones) is removed. Then removes all but the JOURNALS_KEPT
-    // newest.
+    // nothing to undo (no change, or only failed ones) is removed.
     void finish();
 
 private:
-    JournalWriter(QString path, int fd, Path root, Path given_root);
+    JournalWriter(QString path, Path root, Path given_root);
     std::optional<QString> write_line(QByteArray& line);
     // Writes the pending outcomes and `data` in one call (the lock held).
     std::optional<QString> write_out(const char* data, qsizetype size);
@@ -99,12 +90,12 @@ private:
     // held.
     void append_place(std::string& line, const Path& folder);
     // A member naming `path` below the root.
-    void append_relative(std::string& line, const char* key, const Path& path);
+    void append_relative(std::string& line, std::string_view key, const Path& path);
     // The intent line of one step (the lock held).
     void append_intent(std::string& lines, const engine::Step& step);
 
     QString m_path;
-    int m_fd;
+    QFile m_file;
     Path m_root;       // as journals record it: absolute
     Path m_given_root; // as the run names it, the start of every path it reports
     QMutex m_mutex;

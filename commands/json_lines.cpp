@@ -46,15 +46,95 @@ Subject subject_of(const Event& e)
     auto in_folder = [&e](const QString& name) {
         return name.isEmpty() ? QString() : e.folder.child(name).text();
     };
+    if (const std::optional<CommandKind> command = command_kind(e.kind)) {
+        switch (*command) {
+        case CommandKind::CleanupInfo:
+        case CommandKind::UndoInfo:
+        case CommandKind::HistoryEntry:
+            break;
+        case CommandKind::JournalFailed:
+            s.old_path = in_folder(e.name);
+            s.new_path = in_folder(e.new_name);
+            s.error = e.text;
+            break;
+        case CommandKind::CleanupTrashUnavailable:
+            s.error = e.text + u" is not available"_s;
+            break;
+        case CommandKind::CleanupSubfoldersUnlistable:
+        case CommandKind::CleanupContentsUnlistable:
+        case CommandKind::CleanupListed:
+        case CommandKind::CleanupFailed:
+        case CommandKind::CleanupJournalFailed:
+            s.old_path = e.path.text();
+            s.entry = s.old_path.isEmpty() ? nullptr : item;
+            s.error = e.text;
+            break;
+        case CommandKind::CleanupBinned:
+            s.old_path = e.path.text();
+            s.new_path = e.trashed.text();
+            s.trash_info = e.trash_info.text();
+            s.entry = item;
+            break;
+        case CommandKind::UndoRenamed:
+            s.old_path = in_folder(e.name);
+            s.new_path = in_folder(e.new_name);
+            s.entry = item;
+            break;
+        case CommandKind::UndoRestored:
+            s.old_path = e.trashed.text();
+            s.new_path = e.path.text();
+            s.trash_info = e.trash_info.text();
+            s.entry = item;
+            break;
+        case CommandKind::UndoFailed:
+            s.old_path = in_folder(e.name);
+            s.new_path = e.path.text();
+            s.entry = s.old_path.isEmpty() && s.new_path.isEmpty() ? nullptr : item;
+            s.error = e.text;
+            break;
+        case CommandKind::OrganizeInfo:
+            break;
+        case CommandKind::OrganizeUnlistable:
+        case CommandKind::OrganizeRemovalPlanned:
+        case CommandKind::OrganizeFolderRemoved:
+        case CommandKind::OrganizeFolderKept:
+        case CommandKind::OrganizeRemovalFailed:
+        case CommandKind::UndoFolderRemoved:
+            s.old_path = e.path.text();
+            s.entry = "folder";
+            s.error = e.text;
+            break;
+        case CommandKind::OrganizeFolderPlanned:
+        case CommandKind::OrganizeFolderMade:
+        case CommandKind::OrganizeFolderFailed:
+        case CommandKind::UndoFolderMade:
+            s.new_path = e.path.text();
+            s.entry = "folder";
+            s.error = e.text;
+            break;
+        case CommandKind::OrganizeMovePlanned:
+        case CommandKind::OrganizeMoved:
+        case CommandKind::OrganizeTargetExists:
+        case CommandKind::OrganizeMoveFailed:
+        case CommandKind::OrganizeJournalFailed:
+        case CommandKind::UndoMoved:
+            s.old_path = in_folder(e.name);
+            s.new_path = e.path.text();
+            s.entry = s.old_path.isEmpty() && s.new_path.isEmpty() ? nullptr : item;
+            s.error = e.text;
+            break;
+        }
+        if (e.kind == CommandKind::OrganizeMoved || e.kind == CommandKind::OrganizeFolderMade ||
+            e.kind == CommandKind::OrganizeFolderRemoved || e.kind == CommandKind::UndoMoved ||
+            e.kind == CommandKind::UndoFolderRemoved || e.kind == CommandKind::UndoFolderMade)
+            s.error.clear();
+        return s;
+    }
     switch (e.kind) {
     case EventKind::Text:
     case EventKind::Info:
-    case EventKind::CleanupInfo:
-    case EventKind::UndoInfo:
-    case EventKind::HistoryEntry:
         break;
     case EventKind::Fatal:
-    case EventKind::JournalFailed:
         s.old_path = in_folder(e.name);
         s.new_path = in_folder(e.new_name);
         s.error = e.text;
@@ -92,77 +172,7 @@ Subject subject_of(const Event& e)
         s.entry = "file";
         s.error = e.text;
         break;
-    case EventKind::CleanupTrashUnavailable:
-        s.error = e.text + u" is not available"_s;
-        break;
-    case EventKind::CleanupSubfoldersUnlistable:
-    case EventKind::CleanupContentsUnlistable:
-    case EventKind::CleanupListed:
-    case EventKind::CleanupFailed:
-    case EventKind::CleanupJournalFailed:
-        s.old_path = e.path.text();
-        s.entry = s.old_path.isEmpty() ? nullptr : item;
-        s.error = e.text;
-        break;
-    case EventKind::CleanupBinned:
-        s.old_path = e.path.text();
-        s.new_path = e.trashed.text();
-        s.trash_info = e.trash_info.text();
-        s.entry = item;
-        break;
-    case EventKind::UndoRenamed:
-        s.old_path = in_folder(e.name);
-        s.new_path = in_folder(e.new_name);
-        s.entry = item;
-        break;
-    case EventKind::UndoRestored:
-        s.old_path = e.trashed.text();
-        s.new_path = e.path.text();
-        s.trash_info = e.trash_info.text();
-        s.entry = item;
-        break;
-    case EventKind::UndoFailed:
-        s.old_path = in_folder(e.name);
-        s.new_path = e.path.text();
-        s.entry = s.old_path.isEmpty() && s.new_path.isEmpty() ? nullptr : item;
-        s.error = e.text;
-        break;
-    case EventKind::OrganizeInfo:
-        break;
-    case EventKind::OrganizeUnlistable:
-    case EventKind::OrganizeRemovalPlanned:
-    case EventKind::OrganizeFolderRemoved:
-    case EventKind::OrganizeFolderKept:
-    case EventKind::OrganizeRemovalFailed:
-    case EventKind::UndoFolderRemoved:
-        s.old_path = e.path.text();
-        s.entry = "folder";
-        s.error = e.text;
-        break;
-    case EventKind::OrganizeFolderPlanned:
-    case EventKind::OrganizeFolderMade:
-    case EventKind::OrganizeFolderFailed:
-    case EventKind::UndoFolderMade:
-        s.new_path = e.path.text();
-        s.entry = "folder";
-        s.error = e.text;
-        break;
-    case EventKind::OrganizeMovePlanned:
-    case EventKind::OrganizeMoved:
-    case EventKind::OrganizeTargetExists:
-    case EventKind::OrganizeMoveFailed:
-    case EventKind::OrganizeJournalFailed:
-    case EventKind::UndoMoved:
-        s.old_path = in_folder(e.name);
-        s.new_path = e.path.text();
-        s.entry = s.old_path.isEmpty() && s.new_path.isEmpty() ? nullptr : item;
-        s.error = e.text;
-        break;
     }
-    if (e.kind == EventKind::OrganizeMoved || e.kind == EventKind::OrganizeFolderMade ||
-        e.kind == EventKind::OrganizeFolderRemoved || e.kind == EventKind::UndoMoved ||
-        e.kind == EventKind::UndoFolderRemoved || e.kind == EventKind::UndoFolderMade)
-        s.error.clear();
     return s;
 }
 
@@ -229,33 +239,42 @@ const char* warning_name(engine::FolderWarningKind kind)
 
 EventOutcome outcome_of(EventKind kind)
 {
-    if (engine::is_error(kind))
+    if (commands::is_error(kind))
         return EventOutcome::Failed;
+    if (const std::optional<CommandKind> command = command_kind(kind)) {
+        switch (*command) {
+        case CommandKind::CleanupListed:
+        case CommandKind::OrganizeFolderPlanned:
+        case CommandKind::OrganizeMovePlanned:
+        case CommandKind::OrganizeRemovalPlanned:
+            return EventOutcome::Planned;
+        case CommandKind::CleanupBinned:
+        case CommandKind::UndoRenamed:
+        case CommandKind::UndoRestored:
+        case CommandKind::OrganizeFolderMade:
+        case CommandKind::OrganizeMoved:
+        case CommandKind::OrganizeFolderRemoved:
+        case CommandKind::UndoMoved:
+        case CommandKind::UndoFolderRemoved:
+        case CommandKind::UndoFolderMade:
+            return EventOutcome::Done;
+        case CommandKind::OrganizeTargetExists:
+        case CommandKind::OrganizeFolderKept:
+            return EventOutcome::Skipped;
+        default:
+            return EventOutcome::Info;
+        }
+    }
     switch (kind) {
     case EventKind::FolderPlanned:
     case EventKind::FilePlanned:
-    case EventKind::CleanupListed:
-    case EventKind::OrganizeFolderPlanned:
-    case EventKind::OrganizeMovePlanned:
-    case EventKind::OrganizeRemovalPlanned:
         return EventOutcome::Planned;
     case EventKind::FolderRenaming:
     case EventKind::FileRenaming:
         return EventOutcome::Started;
     case EventKind::FolderRenamed:
     case EventKind::FileRenamed:
-    case EventKind::CleanupBinned:
-    case EventKind::UndoRenamed:
-    case EventKind::UndoRestored:
-    case EventKind::OrganizeFolderMade:
-    case EventKind::OrganizeMoved:
-    case EventKind::OrganizeFolderRemoved:
-    case EventKind::UndoMoved:
-    case EventKind::UndoFolderRemoved:
-    case EventKind::UndoFolderMade:
         return EventOutcome::Done;
-    case EventKind::OrganizeTargetExists:
-    case EventKind::OrganizeFolderKept:
     case EventKind::FolderTargetExists:
     case EventKind::FileTargetExists:
     case EventKind::FileNoMapType:
@@ -266,8 +285,83 @@ EventOutcome outcome_of(EventKind kind)
     }
 }
 
+namespace {
+
+const char* command_kind_name(CommandKind kind)
+{
+    switch (kind) {
+    case CommandKind::CleanupInfo:
+        return "cleanup_info";
+    case CommandKind::CleanupTrashUnavailable:
+        return "cleanup_trash_unavailable";
+    case CommandKind::CleanupSubfoldersUnlistable:
+        return "cleanup_subfolders_unlistable";
+    case CommandKind::CleanupContentsUnlistable:
+        return "cleanup_contents_unlistable";
+    case CommandKind::CleanupListed:
+        return "cleanup_listed";
+    case CommandKind::CleanupBinned:
+        return "cleanup_binned";
+    case CommandKind::CleanupFailed:
+        return "cleanup_failed";
+    case CommandKind::JournalFailed:
+        return "journal_failed";
+    case CommandKind::CleanupJournalFailed:
+        return "cleanup_journal_failed";
+    case CommandKind::UndoInfo:
+        return "undo_info";
+    case CommandKind::UndoRenamed:
+        return "undo_renamed";
+    case CommandKind::UndoRestored:
+        return "undo_restored";
+    case CommandKind::UndoFailed:
+        return "undo_failed";
+    case CommandKind::OrganizeInfo:
+        return "organize_info";
+    case CommandKind::OrganizeUnlistable:
+        return "organize_unlistable";
+    case CommandKind::OrganizeFolderPlanned:
+        return "organize_folder_planned";
+    case CommandKind::OrganizeMovePlanned:
+        return "organize_move_planned";
+    case CommandKind::OrganizeRemovalPlanned:
+        return "organize_removal_planned";
+    case CommandKind::OrganizeFolderMade:
+        return "organize_folder_made";
+    case CommandKind::OrganizeMoved:
+        return "organize_moved";
+    case CommandKind::OrganizeFolderRemoved:
+        return "organize_folder_removed";
+    case CommandKind::OrganizeTargetExists:
+        return "organize_target_exists";
+    case CommandKind::OrganizeFolderKept:
+        return "organize_folder_kept";
+    case CommandKind::OrganizeMoveFailed:
+        return "organize_move_failed";
+    case CommandKind::OrganizeFolderFailed:
+        return "organize_folder_failed";
+    case CommandKind::OrganizeRemovalFailed:
+        return "organize_removal_failed";
+    case CommandKind::OrganizeJournalFailed:
+        return "organize_journal_failed";
+    case CommandKind::UndoMoved:
+        return "undo_moved";
+    case CommandKind::UndoFolderRemoved:
+        return "undo_folder_removed";
+    case CommandKind::UndoFolderMade:
+        return "undo_folder_made";
+    case CommandKind::HistoryEntry:
+        break;
+    }
+    return "history_entry";
+}
+
+} // namespace
+
 const char* kind_name(EventKind kind)
 {
+    if (const std::optional<CommandKind> command = command_kind(kind))
+        return command_kind_name(*command);
     switch (kind) {
     case EventKind::Text:
         return "text";
@@ -304,71 +398,9 @@ const char* kind_name(EventKind kind)
     case EventKind::FileTargetExists:
         return "file_target_exists";
     case EventKind::FileFailed:
-        return "file_failed";
-    case EventKind::CleanupInfo:
-        return "cleanup_info";
-    case EventKind::CleanupTrashUnavailable:
-        return "cleanup_trash_unavailable";
-    case EventKind::CleanupSubfoldersUnlistable:
-        return "cleanup_subfolders_unlistable";
-    case EventKind::CleanupContentsUnlistable:
-        return "cleanup_contents_unlistable";
-    case EventKind::CleanupListed:
-        return "cleanup_listed";
-    case EventKind::CleanupBinned:
-        return "cleanup_binned";
-    case EventKind::CleanupFailed:
-        return "cleanup_failed";
-    case EventKind::JournalFailed:
-        return "journal_failed";
-    case EventKind::CleanupJournalFailed:
-        return "cleanup_journal_failed";
-    case EventKind::UndoInfo:
-        return "undo_info";
-    case EventKind::UndoRenamed:
-        return "undo_renamed";
-    case EventKind::UndoRestored:
-        return "undo_restored";
-    case EventKind::UndoFailed:
-        return "undo_failed";
-    case EventKind::OrganizeInfo:
-        return "organize_info";
-    case EventKind::OrganizeUnlistable:
-        return "organize_unlistable";
-    case EventKind::OrganizeFolderPlanned:
-        return "organize_folder_planned";
-    case EventKind::OrganizeMovePlanned:
-        return "organize_move_planned";
-    case EventKind::OrganizeRemovalPlanned:
-        return "organize_removal_planned";
-    case EventKind::OrganizeFolderMade:
-        return "organize_folder_made";
-    case EventKind::OrganizeMoved:
-        return "organize_moved";
-    case EventKind::OrganizeFolderRemoved:
-        return "organize_folder_removed";
-    case EventKind::OrganizeTargetExists:
-        return "organize_target_exists";
-    case EventKind::OrganizeFolderKept:
-        return "organize_folder_kept";
-    case EventKind::OrganizeMoveFailed:
-        return "organize_move_failed";
-    case EventKind::OrganizeFolderFailed:
-        return "organize_folder_failed";
-    case EventKind::OrganizeRemovalFailed:
-        return "organize_removal_failed";
-    case EventKind::OrganizeJournalFailed:
-        return "organize_journal_failed";
-    case EventKind::UndoMoved:
-        return "undo_moved";
-    case EventKind::UndoFolderRemoved:
-        return "undo_folder_removed";
-    case EventKind::UndoFolderMade:
-        return "undo_folder_made";
-    case EventKind::HistoryEntry:
         break;
     }
-    return "history_entry";
+    return "file_failed";
 }
 
 void OutcomeCounts::add(EventKind kind)
@@ -410,7 +442,7 @@ QByteArray event_json(const Event& event)
         .add_text_or_null("new", s.new_path)
         .add_text_or_null("trash_info", s.trash_info)
         .add_text_or_null("error", s.error);
-    if (const std::optional<QString> line = engine::render_line(event))
+    if (const std::optional<QString> line = commands::render_line(event))
         object.add_text("line", *line);
     else
         object.add_null("line");
@@ -419,7 +451,7 @@ QByteArray event_json(const Event& event)
 
 QByteArray history_json(const HistoryEntry& entry, const Event& event)
 {
-    JsonObject object = begin(kind_name(EventKind::HistoryEntry));
+    JsonObject object = begin(kind_name(event_kind(CommandKind::HistoryEntry)));
     object.add_text("journal", entry.journal)
         .add_text("command", entry.command)
         .add_text("root", entry.root.text())
@@ -428,7 +460,7 @@ QByteArray history_json(const HistoryEntry& entry, const Event& event)
         .add_bool("undone", entry.undone)
         .add_text_or_null("status", entry.status)
         .add_text_or_null("undoes", entry.undoes)
-        .add_text("line", engine::render_line(event).value_or(QString()));
+        .add_text("line", commands::render_line(event).value_or(QString()));
     return object.text();
 }
 
@@ -481,7 +513,7 @@ QByteArray explain_json(const ExplainEvent& e)
         .add_ascii("warning", warning_name(e.warning.kind))
         .add_text_or_null("file", e.warning.file_name)
         .add_text_or_null("map_type", e.warning.map_type)
-        .add_text("text", engine::warning_text(e.warning))
+        .add_text("text", warning_text(e.warning))
         .add_text("line", render_explain_line(e))
         .text();
 }

@@ -9,6 +9,7 @@
 
 #include "commands/commands.h"
 #include "commands/explain.h"
+#include "commands/undo.h"
 #include "engine/events.h"
 
 #include <QByteArray>

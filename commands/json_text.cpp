@@ -166,7 +166,8 @@ void append_json_name(QByteArray& out, const char* key, const QString& text)
     if (!ascii && has_raw_bytes(text)) {
         append_ascii(out, ",\"");
         append_ascii(out, key);
-        append_ascii(out, "_b64\":\"");
+        append_ascii(out, RAW_BYTES_SUFFIX);
+        append_ascii(out, "\":\"");
         out += engine::encode_bytes(text).toBase64();
         out += '"';
     }

@@ -14,6 +14,10 @@
 
 namespace commands {
 
+// The suffix of the member beside a text that carries its exact bytes in
+// base64 ("name" and "name_b64").
+inline constexpr char RAW_BYTES_SUFFIX[] = "_b64";
+
 // Appends `text`, which is ASCII.
 void append_ascii(QByteArray& out, const char* text);
 // Appends `text` as a JSON string: UTF-8, with every byte that is not valid

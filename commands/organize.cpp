@@ -10,7 +10,6 @@ namespace commands {
 
 namespace {
 
-using engine::EventKind;
 using namespace Qt::StringLiterals;
 
 QString organize_question(const engine::OrganizeCounts& c)
@@ -35,7 +34,7 @@ bool run_organize(const QString& root_text,
                   const JournalDirectory& journal,
                   int workers)
 {
-    auto info = [&sink](const QString& text) { report(sink, EventKind::OrganizeInfo, text); };
+    auto info = [&sink](const QString& text) { report(sink, CommandKind::OrganizeInfo, text); };
     const std::optional<Path> root = checked_root(root_text, prompter);
     if (!root)
         return false;
@@ -48,13 +47,13 @@ bool run_organize(const QString& root_text,
     if (selected)
         parameters.selected_subfolders = engine::PathSet(selected->begin(), selected->end());
 
-    report(sink, EventKind::Text, u"=== ORGANIZE PREVIEW ==="_s);
-    report(sink, EventKind::Text, u"Root folder: "_s + root->text());
+    report(sink, engine::EventKind::Text, u"=== ORGANIZE PREVIEW ==="_s);
+    report(sink, engine::EventKind::Text, u"Root folder: "_s + root->text());
     if (detection == engine::Detection::Extended)
-        report(sink, EventKind::Text, u"Detection: extended"_s);
+        report(sink, engine::EventKind::Text, u"Detection: extended"_s);
 
     engine::OrganizeCounts counts;
-    engine::Plan plan = engine::plan_organize(parameters, &counts);
+    engine::Plan plan = engine::plan_organize(parameters, ORGANIZE_EVENT_KINDS, &counts);
     // The preview renders a copy: running a plan uses it up.
     engine::Plan preview = plan;
     execute(preview, {false, nullptr, nullptr}, sink);
@@ -85,7 +84,7 @@ bool run_organize(const QString& root_text,
         options += '}';
         writer = JournalWriter::create(journal_dir, u"organize"_s, *root, options, QString(), &error);
         if (!writer) {
-            report(sink, EventKind::OrganizeJournalFailed, error);
+            report(sink, CommandKind::OrganizeJournalFailed, error);
             return true;
         }
     }
@@ -95,21 +94,14 @@ bool run_organize(const QString& root_text,
     qint64 removed = 0;
     qint64 errors = 0;
     const EventSink counted = [&](const engine::Event& event) {
-        switch (event.kind) {
-        case EventKind::OrganizeMoved:
+        if (event.kind == CommandKind::OrganizeMoved)
             ++moved;
-            break;
-        case EventKind::OrganizeFolderMade:
+        else if (event.kind == CommandKind::OrganizeFolderMade)
             ++made;
-            break;
-        case EventKind::OrganizeFolderRemoved:
+        else if (event.kind == CommandKind::OrganizeFolderRemoved)
             ++removed;
-            break;
-        default:
-            if (engine::is_error(event.kind))
-                ++errors;
-            break;
-        }
+        else if (commands::is_error(event.kind))
+            ++errors;
         sink(event);
     };
     // The listed plan's unlistable folders were reported with it.
@@ -117,8 +109,7 @@ bool run_organize(const QString& root_text,
         return !unit.head.steps.empty() && unit.head.steps.front().action == engine::Action::Report;
     });
     execute(plan, {true, writer.get(), nullptr}, counted);
-    if (writer)
-        writer->finish();
+    end_journal(writer);
     info(u"Completed. Moved %1 file(s), made %2 folder(s), removed %3 empty folder(s), %4 error(s)."_s
              .arg(moved)
              .arg(made)

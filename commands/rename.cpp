@@ -12,7 +12,7 @@ void rename_assets(const engine::RenameParameters& parameters,
 
 void rename_assets(const engine::RenameParameters& parameters, const engine::Logger& logger)
 {
-    rename_assets(parameters, engine::text_sink(logger));
+    rename_assets(parameters, commands::text_sink(logger));
 }
 
 bool rename_files_in_folder(const engine::Path& folder,

@@ -3,6 +3,7 @@
 // The rename pass, planned by the engine and run by the executor: what
 // Preview and Apply do.
 
+#include "commands/command_events.h"
 #include "commands/executor.h"
 #include "engine/events.h"
 #include "engine/rename_pass.h"

@@ -2,6 +2,8 @@
 
 #include "commands/journal.h"
 
+#include <QFileInfo>
+
 #include <filesystem>
 #include <system_error>
 
@@ -18,6 +20,16 @@ QString journal_source(const JournalDirectory& journal)
     return directory.isEmpty() ? journal_directory() : directory;
 }
 
+void end_journal(std::unique_ptr<JournalWriter>& writer)
+{
+    if (!writer)
+        return;
+    const QString directory = QFileInfo(writer->file_path()).path();
+    writer->finish();
+    writer.reset();
+    keep_newest_journals(directory);
+}
+
 QString describe(const std::exception& e)
 {
     return QString::fromUtf8(e.what());
@@ -31,11 +43,16 @@ void report(const EventSink& sink, engine::EventKind kind, const QString& text)
     sink(event);
 }
 
+void report(const EventSink& sink, CommandKind kind, const QString& text)
+{
+    report(sink, event_kind(kind), text);
+}
+
 void report_item(
-    const EventSink& sink, engine::EventKind kind, const Path& path, bool is_folder, const QString& text)
+    const EventSink& sink, CommandKind kind, const Path& path, bool is_folder, const QString& text)
 {
     engine::Event event;
-    event.kind = kind;
+    event.kind = event_kind(kind);
     event.path = path;
     event.is_folder = is_folder;
     event.text = text;

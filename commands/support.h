@@ -3,6 +3,7 @@
 // What the commands share among themselves and nobody else needs: reporting
 // lines, the journal folder, the one test of whether a name is taken.
 
+#include "commands/command_events.h"
 #include "commands/commands.h"
 #include "engine/events.h"
 #include "engine/path.h"
@@ -10,8 +11,11 @@
 #include <QString>
 
 #include <exception>
+#include <memory>
 
 namespace commands {
+
+class JournalWriter;
 
 // The folder journals are written to: `journal` when given (empty for none).
 QString journal_folder(const JournalDirectory& journal);
@@ -19,15 +23,21 @@ QString journal_folder(const JournalDirectory& journal);
 // Where journals are read from: journal/ also when runs write none.
 QString journal_source(const JournalDirectory& journal);
 
+// Ends a run's journal, when it has one: its closing line (none once the
+// journal has refused a change) and its sync (JournalWriter::finish), then
+// only the newest JOURNALS_KEPT journals of its folder are kept.
+void end_journal(std::unique_ptr<JournalWriter>& writer);
+
 // A failure's own description.
 QString describe(const std::exception& e);
 
 // One event of `kind` with its text only.
 void report(const EventSink& sink, engine::EventKind kind, const QString& text);
+void report(const EventSink& sink, CommandKind kind, const QString& text);
 
 // One event about the item `path`.
 void report_item(const EventSink& sink,
-                 engine::EventKind kind,
+                 CommandKind kind,
                  const Path& path,
                  bool is_folder = false,
                  const QString& text = QString());

@@ -1,23 +1,15 @@
+// What the trash does the same way on every system: putting an item back.
+// Moving in, records and finding live in the per-OS files.
+
 #include "commands/trash.h"
 
+#include "commands/support.h"
 #include "engine/fs/folder.h"
 
 #include <filesystem>
 #include <system_error>
 
 namespace commands {
-
-namespace {
-
-// True when something, even a link that leads nowhere, has this name.
-bool name_taken(const Path& path)
-{
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::symlink_status(path.native(), ec);
-    return std::filesystem::exists(status) || status.type() == std::filesystem::file_type::unknown;
-}
-
-} // namespace
 
 std::optional<QString> restore_from_trash(const TrashedItem& trashed, const Path& original)
 {
@@ -42,16 +34,6 @@ bool SystemTrash::available() const
 {
     // Built in: an item that no trash can take gets its own error line.
     return true;
-}
-
-QString SystemTrash::name() const
-{
-    return QStringLiteral("libqt6core6");
-}
-
-QString SystemTrash::install_command() const
-{
-    return QStringLiteral("sudo apt-get install libqt6core6");
 }
 
 } // namespace commands

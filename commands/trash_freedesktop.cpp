@@ -7,7 +7,8 @@
 // per item, only ever renames within one file system, and takes moves from
 // several threads at once (on a network share each call is a round trip, and
 // Cleanup keeps many in flight) while giving every item the name that one move
-// after another would have given it.
+// after another would have given it. Records are written and read here, by
+// the same rules (record_text, parse_record).
 
 #include "commands/trash.h"
 #include "engine/fs/folder.h"
@@ -21,6 +22,7 @@
 #include <ctime>
 #include <deque>
 #include <fcntl.h>
+#include <fstream>
 #include <mutex>
 #include <pwd.h>
 #include <set>
@@ -154,6 +156,44 @@ Bytes deletion_date()
     char text[32];
     const std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
     return Bytes(text, n);
+}
+
+const Bytes RECORD_HEADER = "[Trash Info]";
+const Bytes PATH_KEY = "Path=";
+const Bytes DATE_KEY = "DeletionDate=";
+
+// The record of an item binned from the absolute path `original` now.
+Bytes record_text(const Bytes& original)
+{
+    return RECORD_HEADER + '\n' + PATH_KEY + percent_encoded(original) + '\n' + DATE_KEY + deletion_date() +
+           '\n';
+}
+
+// What a record says: the original path's bytes and the deletion date as
+// written; nothing without a path.
+struct RecordText
+{
+    Bytes original;
+    Bytes deleted;
+};
+
+std::optional<RecordText> parse_record(std::istream& in)
+{
+    RecordText record;
+    bool has_path = false;
+    for (Bytes line; std::getline(in, line);) {
+        if (line.rfind(PATH_KEY, 0) == 0) {
+            record.original =
+                QByteArray::fromPercentEncoding(QByteArray::fromStdString(line.substr(PATH_KEY.size())))
+                    .toStdString();
+            has_path = true;
+        } else if (line.rfind(DATE_KEY, 0) == 0) {
+            record.deleted = line.substr(DATE_KEY.size());
+        }
+    }
+    if (!has_path)
+        return std::nullopt;
+    return record;
 }
 
 // The trash name for `name` with number `index` (0: the name itself), as
@@ -331,6 +371,39 @@ private:
     Turns::Ticket m_ticket;
 };
 
+// The form of the absolute path `item` for its record: as it is, or, when it
+// climbs with "..", its folder's real path and its name.
+std::optional<Bytes> plain(const Bytes& item)
+{
+    if (item.find("/../") == Bytes::npos)
+        return item;
+    char* real = ::realpath(parent_of(item).c_str(), nullptr);
+    if (!real)
+        return std::nullopt;
+    const Bytes folder = real;
+    ::free(real);
+    return joined(folder, item.substr(item.rfind('/') + 1));
+}
+
+// The top folder of the mount that holds `item` (on `device`): the last
+// folder on the way up from it that is still on that device.
+std::optional<Bytes> find_mount_top(const Bytes& item, dev_t device)
+{
+    char* real = ::realpath(parent_of(item).c_str(), nullptr);
+    if (!real)
+        return std::nullopt;
+    Bytes top = real;
+    ::free(real);
+    while (top != "/") {
+        const Bytes up = parent_of(top);
+        struct stat st;
+        if (::stat(up.c_str(), &st) != 0 || st.st_dev != device)
+            break;
+        top = up;
+    }
+    return top;
+}
+
 // True when `path` is a folder of its own (not a link) owned by `uid` on `device`.
 bool own_folder(const Bytes& path, uid_t uid, dev_t device)
 {
@@ -391,20 +464,6 @@ struct SystemTrash::State
         }
     }
 
-    // The form of the absolute path `item` for its record: as it is, or,
-    // when it climbs with "..", its folder's real path and its name.
-    static std::optional<Bytes> plain(const Bytes& item)
-    {
-        if (item.find("/../") == Bytes::npos)
-            return item;
-        char* real = ::realpath(parent_of(item).c_str(), nullptr);
-        if (!real)
-            return std::nullopt;
-        const Bytes folder = real;
-        ::free(real);
-        return joined(folder, item.substr(item.rfind('/') + 1));
-    }
-
     // Forgets what is known about the trash for `device`, when one of its
     // folders (of `seen`) has gone since (a window runs Cleanup more than
     // once). A trash made again meanwhile by another move stays.
@@ -423,25 +482,14 @@ struct SystemTrash::State
         mount_tops.erase(device);
     }
 
-    // The top folder of the mount that holds `item` (on `device`): the last
-    // folder on the way up from it that is still on that device.
+    // The top folder of the mount that holds `item` (on `device`).
     std::optional<Bytes> mount_top(const Bytes& item, dev_t device)
     {
         if (const auto known = mount_tops.find(device); known != mount_tops.end())
             return known->second;
-        char* real = ::realpath(parent_of(item).c_str(), nullptr);
-        if (!real)
-            return std::nullopt;
-        Bytes top = real;
-        ::free(real);
-        while (top != "/") {
-            const Bytes up = parent_of(top);
-            struct stat st;
-            if (::stat(up.c_str(), &st) != 0 || st.st_dev != device)
-                break;
-            top = up;
-        }
-        mount_tops.emplace(device, top);
+        const std::optional<Bytes> top = find_mount_top(item, device);
+        if (top)
+            mount_tops.emplace(device, *top);
         return top;
     }
 
@@ -542,11 +590,10 @@ std::optional<QString> SystemTrash::move_to_trash(const Path& item, TrashedItem*
             return QStringLiteral("it is a link into another file system, so it was left in place");
     }
 
-    const std::optional<Bytes> original = State::plain(path);
+    const std::optional<Bytes> original = plain(path);
     if (!original)
         return failure("cannot resolve the folder of", path, errno);
-    const Bytes record =
-        "[Trash Info]\nPath=" + percent_encoded(*original) + "\nDeletionDate=" + deletion_date() + '\n';
+    const Bytes record = record_text(*original);
     const Bytes name = path.substr(path.rfind('/') + 1);
 
     // Items binned side by side pick their numbers in their order.
@@ -623,6 +670,104 @@ std::optional<QString> SystemTrash::move_to_trash(const Path& item, TrashedItem*
                    u'\'';
         s.forget(st.st_dev, trash);
     }
+}
+
+QString SystemTrash::name() const
+{
+    // The trash is this program's own code: were it ever missing, the
+    // program's package is what to install again.
+    return QStringLiteral("tessoran");
+}
+
+QString SystemTrash::install_command() const
+{
+    return QStringLiteral("sudo apt-get install --reinstall tessoran");
+}
+
+std::optional<TrashRecord> read_trash_record(const Path& info)
+{
+    const Bytes path = bytes_of(info);
+    const std::size_t slash = path.rfind('/');
+    const Bytes name = slash == Bytes::npos ? path : path.substr(slash + 1);
+    if (name.size() <= INFO_SUFFIX.size() ||
+        name.compare(name.size() - INFO_SUFFIX.size(), Bytes::npos, INFO_SUFFIX) != 0)
+        return std::nullopt;
+    // Read by their exact bytes: a record of an item whose name is not valid
+    // UTF-8 has such a name too, which QFile would mangle.
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    const std::optional<RecordText> text = parse_record(file);
+    if (!text)
+        return std::nullopt;
+    // The trash's files/ is beside its info/.
+    const Bytes trash = parent_of(parent_of(path));
+    TrashRecord record;
+    record.original = Path::from_native(text->original);
+    record.deleted = QString::fromLatin1(QByteArray::fromStdString(text->deleted));
+    record.item.file =
+        Path::from_native(joined(joined(trash, "files"), name.substr(0, name.size() - INFO_SUFFIX.size())));
+    record.item.info = info;
+    return record;
+}
+
+std::vector<TrashRecord> list_trash(const Path& trash)
+{
+    std::vector<TrashRecord> records;
+    const Path info_dir = trash.child(QStringLiteral("info"));
+    const engine::OpenFolder listing(info_dir);
+    for (const engine::NamedEntry& entry : listing.entries()) {
+        if (entry.kind != engine::EntryKind::File)
+            continue;
+        std::optional<TrashRecord> record = read_trash_record(info_dir.child(entry.native_name));
+        struct stat st;
+        if (record && ::lstat(bytes_of(record->item.file).c_str(), &st) == 0)
+            records.push_back(std::move(*record));
+    }
+    return records;
+}
+
+std::optional<TrashedItem> find_in_trash(const Path& original)
+{
+    Bytes wanted = bytes_of(original);
+    if (wanted.empty())
+        return std::nullopt;
+    // Records hold absolute paths, in the form move_to_trash gives them.
+    if (wanted.front() != '/') {
+        char* cwd = ::getcwd(nullptr, 0);
+        if (!cwd)
+            return std::nullopt;
+        wanted = joined(cwd, wanted);
+        ::free(cwd);
+    }
+    if (const std::optional<Bytes> recorded = plain(wanted))
+        wanted = *recorded;
+    // The trashes it may have gone to: the home trash, and the trash of the
+    // file system its folder is on when that is another.
+    std::vector<Bytes> trashes;
+    const Bytes data = data_home();
+    const Bytes home_top = data.empty() ? Bytes() : joined(data, "Trash");
+    if (!home_top.empty())
+        trashes.push_back(home_top);
+    const std::optional<dev_t> device = device_of(parent_of(wanted));
+    if (device && (home_top.empty() || device_of(joined(home_top, "files")) != device)) {
+        if (const std::optional<Bytes> top = find_mount_top(wanted, *device)) {
+            const Bytes uid = std::to_string(::getuid());
+            trashes.push_back(joined(joined(*top, ".Trash"), uid));
+            trashes.push_back(joined(*top, ".Trash-" + uid));
+        }
+    }
+    std::optional<TrashRecord> found;
+    for (const Bytes& trash : trashes) {
+        for (TrashRecord& record : list_trash(Path::from_native(trash))) {
+            if (bytes_of(record.original) != wanted || (found && record.deleted < found->deleted))
+                continue;
+            found = std::move(record);
+        }
+    }
+    if (!found)
+        return std::nullopt;
+    return found->item;
 }
 
 } // namespace commands

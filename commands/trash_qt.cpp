@@ -1,5 +1,6 @@
 // The Recycle Bin on Windows and the Finder's Trash on macOS, through Qt's
-// QFile::moveToTrash, which uses the system's own call on both.
+// QFile::moveToTrash, which uses the system's own call on both. Their records
+// are the system's and are not read here.
 
 #include "commands/trash.h"
 #include "engine/fs/folder.h"
@@ -49,6 +50,32 @@ std::optional<QString> SystemTrash::move_to_trash(const Path& item, TrashedItem*
 #endif
         *where = TrashedItem{in_trash, info};
     }
+    return std::nullopt;
+}
+
+QString SystemTrash::name() const
+{
+    // Qt's own trash, part of the Qt Core the program ships with.
+    return QStringLiteral("Qt6Core");
+}
+
+QString SystemTrash::install_command() const
+{
+    return QStringLiteral("Install Pellucar - Tessoran again: it ships Qt6Core");
+}
+
+std::optional<TrashRecord> read_trash_record(const Path&)
+{
+    return std::nullopt;
+}
+
+std::vector<TrashRecord> list_trash(const Path&)
+{
+    return {};
+}
+
+std::optional<TrashedItem> find_in_trash(const Path&)
+{
     return std::nullopt;
 }
 

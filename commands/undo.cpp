@@ -1,6 +1,7 @@
 // Undo and history: reading the journals back.
 
-#include "commands/commands.h"
+#include "commands/undo.h"
+
 #include "commands/executor.h"
 #include "commands/journal.h"
 #include "commands/support.h"
@@ -8,12 +9,6 @@
 #include "engine/plan.h"
 
 #include <QDir>
-#include <QFile>
-#include <QStandardPaths>
-
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 
 namespace commands {
 
@@ -214,57 +209,6 @@ std::optional<UndoTarget> find_undo_target(Journals& journals, const Path& key, 
     return std::nullopt;
 }
 
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-// Where an item went in the home trash when the run ended before its journal
-// could say: the newest record naming its path whose entry is still there.
-std::optional<TrashedItem> find_in_trash(const Path& original)
-{
-    const QString data_home = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data_home.isEmpty())
-        return std::nullopt;
-    const Path trash = Path(data_home).child(u"Trash"_s);
-    const Path info_dir = trash.child(u"info"_s);
-    const QByteArray wanted = engine::encode_bytes(original.text());
-    std::optional<TrashedItem> found;
-    QByteArray found_date;
-    // Listed and read by their exact bytes: a record of an item whose name is
-    // not valid UTF-8 has such a name too, which QDir and QFile would mangle.
-    const engine::OpenFolder records(info_dir);
-    for (const engine::NamedEntry& record : records.entries()) {
-        if (record.kind != engine::EntryKind::File || !record.name.endsWith(u".trashinfo"_s))
-            continue;
-        const Path record_path = info_dir.child(record.name);
-        std::ifstream file(record_path.native(), std::ios::binary);
-        if (!file)
-            continue;
-        QByteArray path;
-        QByteArray date;
-        for (std::string line; std::getline(file, line);) {
-            const QByteArray bytes = QByteArray::fromStdString(line);
-            if (bytes.startsWith("Path="))
-                path = QByteArray::fromPercentEncoding(bytes.mid(5));
-            else if (bytes.startsWith("DeletionDate="))
-                date = bytes.mid(13);
-        }
-        if (path != wanted || (found && date < found_date))
-            continue;
-        TrashedItem item;
-        item.file = trash.child(u"files"_s).child(record.name.chopped(qsizetype(qstrlen(".trashinfo"))));
-        item.info = record_path;
-        if (!name_taken(item.file))
-            continue;
-        found = item;
-        found_date = date;
-    }
-    return found;
-}
-#else
-std::optional<TrashedItem> find_in_trash(const Path&)
-{
-    return std::nullopt;
-}
-#endif
-
 // Plans the reversal of one change, as the disk is when its turn comes: an
 // earlier reversal may have freed its name or made its folder again.
 class Reverser
@@ -283,7 +227,7 @@ public:
         if (m_state.reversals.value(change.n, Outcome::Failed) == Outcome::Unknown && made_already(change)) {
             engine::Step step;
             step.action = engine::Action::Record;
-            step.event.kind = EventKind::UndoRenamed;
+            step.event.kind = event_kind(CommandKind::UndoRenamed);
             step.reverses = change.n;
             group.steps.push_back(std::move(step));
             ++m_recorded;
@@ -335,7 +279,7 @@ private:
     fail(engine::StepGroup& group, const QString& text, const JournalChange& change, const Path& place)
     {
         engine::Step step;
-        step.event.kind = EventKind::UndoFailed;
+        step.event.kind = event_kind(CommandKind::UndoFailed);
         step.event.folder = place;
         step.event.name = change.new_name;
         step.event.new_name = change.old_name;
@@ -350,7 +294,7 @@ private:
         engine::StepGroup& group, const QString& text, const Path& now, const Path& before, bool is_folder)
     {
         engine::Step step;
-        step.event.kind = EventKind::UndoFailed;
+        step.event.kind = event_kind(CommandKind::UndoFailed);
         step.event.folder = now.parent();
         step.event.name = now.name();
         step.event.path = before;
@@ -394,7 +338,7 @@ private:
         }
         engine::Step step;
         step.action = engine::Action::Rename;
-        step.event.kind = EventKind::UndoRenamed;
+        step.event.kind = event_kind(CommandKind::UndoRenamed);
         step.event.folder = place;
         step.event.name = change.new_name;
         step.event.new_name = change.old_name;
@@ -423,7 +367,7 @@ private:
         }
         engine::Step step;
         step.action = engine::Action::Restore;
-        step.event.kind = EventKind::UndoRestored;
+        step.event.kind = event_kind(CommandKind::UndoRestored);
         step.event.folder = place;
         step.event.name = change.new_name;
         step.event.new_name = change.old_name;
@@ -462,7 +406,7 @@ private:
         }
         engine::Step step;
         step.action = engine::Action::Move;
-        step.event.kind = EventKind::UndoMoved;
+        step.event.kind = event_kind(CommandKind::UndoMoved);
         step.event.folder = now.parent();
         step.event.name = now.name();
         step.event.path = before;
@@ -483,7 +427,7 @@ private:
         }
         engine::Step step;
         step.action = engine::Action::RemoveFolder;
-        step.event.kind = EventKind::UndoFolderRemoved;
+        step.event.kind = event_kind(CommandKind::UndoFolderRemoved);
         step.event.path = made;
         step.event.is_folder = true;
         step.event.text = u"Cannot remove folder '%1': "_s.arg(made.text());
@@ -502,7 +446,7 @@ private:
         }
         engine::Step step;
         step.action = engine::Action::MakeFolder;
-        step.event.kind = EventKind::UndoFolderMade;
+        step.event.kind = event_kind(CommandKind::UndoFolderMade);
         step.event.path = removed;
         step.event.is_folder = true;
         step.event.text = u"Cannot make folder '%1' again: "_s.arg(removed.text());
@@ -526,26 +470,15 @@ QString undo_question(const QString& command, const Path& root, qint64 count)
     return u"Undo the last Apply on %1? %2 changes will be reversed."_s.arg(root.text()).arg(count);
 }
 
-void info(const EventSink& sink, EventKind kind, const QString& text)
-{
-    Event event;
-    event.kind = kind;
-    event.text = text;
-    sink(event);
-}
-
 } // namespace
 
 std::optional<UndoableRun> undoable_run(const QString& root_text, const JournalDirectory& journal)
 {
-    const QString text = root_text.trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    const Path root(text);
-    if (!root.is_dir())
+    const std::optional<Path> root = checked_root(root_text);
+    if (!root)
         return std::nullopt;
     Journals journals(journal_source(journal));
-    const std::optional<UndoTarget> found = find_undo_target(journals, journal_root(root), false);
+    const std::optional<UndoTarget> found = find_undo_target(journals, journal_root(*root), false);
     if (!found)
         return std::nullopt;
     return UndoableRun{found->run.command, found->count};
@@ -554,21 +487,14 @@ std::optional<UndoableRun> undoable_run(const QString& root_text, const JournalD
 UndoResult
 run_undo(const QString& root_text, Prompter& prompter, const EventSink& sink, const JournalDirectory& journal)
 {
-    const QString text = root_text.trimmed();
-    if (text.isEmpty()) {
-        prompter.show_error(u"Missing root folder"_s, u"Please choose a root folder first."_s);
+    const std::optional<Path> checked = checked_root(root_text, prompter);
+    if (!checked)
         return UndoResult::Refused;
-    }
-    const Path root(text);
-    if (!root.is_dir()) {
-        prompter.show_error(u"Invalid root folder"_s,
-                            u"The selected path is not a folder:\n"_s + root.text());
-        return UndoResult::Refused;
-    }
+    const Path& root = *checked;
     Journals journals(journal_source(journal));
     const std::optional<UndoTarget> found = find_undo_target(journals, journal_root(root), true);
     if (!found) {
-        info(sink, EventKind::UndoInfo, u"Nothing to undo on '%1'."_s.arg(root.text()));
+        report(sink, CommandKind::UndoInfo, u"Nothing to undo on '%1'."_s.arg(root.text()));
         return UndoResult::NothingToUndo;
     }
     const JournalRun* target = &found->run;
@@ -576,19 +502,19 @@ run_undo(const QString& root_text, Prompter& prompter, const EventSink& sink, co
     const qint64 already = found->already;
     const qint64 count = found->count;
     if (!prompter.ask_yes_no(UNDO_QUESTION_TITLE, undo_question(target->command, root, count))) {
-        info(sink, EventKind::UndoInfo, u"Operation cancelled by user."_s);
+        report(sink, CommandKind::UndoInfo, u"Operation cancelled by user."_s);
         return UndoResult::Declined;
     }
 
-    info(sink, EventKind::Text, u"=== UNDO ==="_s);
-    info(sink, EventKind::Text, u"Root folder: "_s + root.text());
-    info(sink, EventKind::UndoInfo,
-         u"Undoing the %1 of %2: %3 change(s)."_s.arg(command_label(target->command), when(target->started))
-             .arg(count));
+    report(sink, EventKind::Text, u"=== UNDO ==="_s);
+    report(sink, EventKind::Text, u"Root folder: "_s + root.text());
+    report(sink, CommandKind::UndoInfo,
+           u"Undoing the %1 of %2: %3 change(s)."_s.arg(command_label(target->command), when(target->started))
+               .arg(count));
     if (state.started && already > 0)
-        info(sink, EventKind::UndoInfo,
-             u"An earlier undo of this run was interrupted; %1 change(s) were already reversed."_s.arg(
-                 already));
+        report(sink, CommandKind::UndoInfo,
+               u"An earlier undo of this run was interrupted; %1 change(s) were already reversed."_s.arg(
+                   already));
 
     std::unique_ptr<JournalWriter> writer;
     const QString journal_dir = journal_folder(journal);
@@ -597,7 +523,7 @@ run_undo(const QString& root_text, Prompter& prompter, const EventSink& sink, co
         writer = JournalWriter::create(journal_dir, u"undo"_s, root, QByteArray(), target->file_name, &error);
         if (!writer) {
             Event event;
-            event.kind = EventKind::UndoFailed;
+            event.kind = event_kind(CommandKind::UndoFailed);
             event.text = u"Cannot write the undo journal, so nothing is changed: "_s + error;
             sink(event);
             return UndoResult::Ran;
@@ -616,18 +542,18 @@ run_undo(const QString& root_text, Prompter& prompter, const EventSink& sink, co
         plan.units.push_back(std::move(unit));
     }
     const EventSink counted = [&](const Event& event) {
-        if (event.kind == EventKind::UndoFailed)
+        if (event.kind == CommandKind::UndoFailed)
             ++errors;
-        else if (event.kind != EventKind::UndoInfo && event.kind != EventKind::Text)
+        else if (event.kind != CommandKind::UndoInfo && event.kind != EventKind::Text)
             ++reversed;
         sink(event);
     };
-    const ExecutionResult result = execute(plan, {true, writer.get(), nullptr}, counted);
-    // The undo counts as finished only when it reached its end.
-    if (writer && !result.stopped)
-        writer->finish();
-    info(sink, EventKind::UndoInfo,
-         u"Completed. Reversed %1 change(s), %2 error(s)."_s.arg(reversed).arg(errors));
+    execute(plan, {true, writer.get(), nullptr}, counted);
+    // The undo counts as finished only when it reached its end: a journal
+    // that refused a change (and so stopped the run) gets no closing line.
+    end_journal(writer);
+    report(sink, CommandKind::UndoInfo,
+           u"Completed. Reversed %1 change(s), %2 error(s)."_s.arg(reversed).arg(errors));
     return UndoResult::Ran;
 }
 
@@ -670,7 +596,7 @@ void run_history(const QString& root_text,
                                                    [](Outcome o) { return o == Outcome::Done; }))
                             : made_count(run);
         Event event;
-        event.kind = EventKind::HistoryEntry;
+        event.kind = event_kind(CommandKind::HistoryEntry);
         event.folder = run.root;
         event.name = run.command;
         event.new_name = run.file_name;
@@ -685,8 +611,8 @@ void run_history(const QString& root_text,
         ++shown;
     }
     if (shown == 0)
-        info(sink, EventKind::Info,
-             key ? u"No journaled runs on '%1'."_s.arg(key->text()) : u"No journaled runs."_s);
+        report(sink, EventKind::Info,
+               key ? u"No journaled runs on '%1'."_s.arg(key->text()) : u"No journaled runs."_s);
 }
 
 std::optional<NewestUndoableRun> newest_undoable_run(const JournalDirectory& journal)

@@ -1,19 +1,26 @@
 #pragma once
 
 // What a run reports, as typed events. The log text is one rendering of them
-// (render_line); the exit status of the command line and anything that must
-// act on exact names read the events themselves, never the text.
+// (render_line, and commands::render_line for every kind); the exit status of the command line and anything
+// that must act on exact names read the events themselves, never the text.
 
 #include "engine/path.h"
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 
 namespace engine {
 
-enum class EventKind
+// The engine's own kinds of event: the run command's lines and the rename
+// pass. A layer above the engine adds kinds of its own, numbered from
+// FIRST_ADDED_KIND on (commands/command_events.h: Cleanup, Organize, Undo,
+// history, the undo journal), and renders them itself; the engine carries
+// such an event through its plans and sinks like any other, and render_line()
+// here gives nothing for it.
+enum class EventKind : std::uint16_t
 {
     // Lines of the run command and of the engine.
     Text,  // an untagged line: `text`
@@ -37,55 +44,10 @@ enum class EventKind
     FileRenamed, // (no line)
     FileTargetExists,
     FileFailed,
-
-    // Cleanup. `path` is the item, `is_folder` says which kind it is.
-    CleanupInfo,                 // "[INFO][CLEANUP] {text}"
-    CleanupTrashUnavailable,     // `text` names the missing facility
-    CleanupSubfoldersUnlistable, // `path` cannot be listed: `text`
-    CleanupContentsUnlistable,   // a variant folder `path` cannot be listed
-    CleanupListed,               // would be moved to the trash
-    CleanupBinned,               // moved: `trashed` and `trash_info` say where
-    CleanupFailed,               // could not be moved: `text`
-
-    // The undo journal could not record the next change (`text` says why),
-    // so it and everything after it were left undone.
-    JournalFailed,
-    CleanupJournalFailed,
-
-    // Undo. A reversed rename: `folder`, `name` (the name it had) and
-    // `new_name` (the name it has again), `is_folder`. A restored item:
-    // `path` (its place again), `trashed` and `trash_info` (where it was).
-    UndoInfo,     // "[INFO][UNDO] {text}"
-    UndoRenamed,  // "[UNDO] Folder: …" / "[UNDO] File: …"
-    UndoRestored, // "[UNDO][CLEANUP] Restored {path}"
-    UndoFailed,   // left as it is: "[ERROR][UNDO] {text}"
-
-    // One journaled run, as `tessoran-cli history` lists it: `text` is the line.
-    HistoryEntry,
-
-    // Organize. A move takes the entry `name` of `folder` to `path`; a folder
-    // made or removed is `path`.
-    OrganizeInfo,           // "[INFO][ORGANIZE] {text}"
-    OrganizeUnlistable,     // `path` cannot be listed: `text`
-    OrganizeFolderPlanned,  // a folder it would make
-    OrganizeMovePlanned,    // a move it would make
-    OrganizeRemovalPlanned, // an emptied folder it would remove
-    OrganizeFolderMade,
-    OrganizeMoved,
-    OrganizeFolderRemoved,
-    OrganizeTargetExists, // skipped: `path` is taken
-    OrganizeFolderKept,   // not removed: no longer empty
-    OrganizeMoveFailed,
-    OrganizeFolderFailed,
-    OrganizeRemovalFailed,
-    OrganizeJournalFailed,
-
-    // Undo of Organize: an entry moved back from `folder`/`name` to `path`,
-    // a folder Organize made removed again, a folder it removed made again.
-    UndoMoved,
-    UndoFolderRemoved,
-    UndoFolderMade,
 };
+
+// The first number of the kinds a layer above the engine adds.
+inline constexpr std::uint16_t FIRST_ADDED_KIND = 256;
 
 struct Event
 {
@@ -100,17 +62,21 @@ struct Event
     QString text;
 };
 
-// The log line of an event, exactly as the Log / Preview box shows it, or
-// nothing for the events that only confirm a change already announced.
+// The log line of an event of the engine's own kinds, exactly as the Log /
+// Preview box shows it, or nothing for the events that only confirm a change
+// already announced and for the kinds added above the engine.
 std::optional<QString> render_line(const Event& event);
 
-// True for the kinds that report a failure: the "[ERROR…]" and "[FATAL]" lines.
+// True for the engine's kinds that report a failure: the "[ERROR…]" and
+// "[FATAL]" lines.
 bool is_error(EventKind kind);
+
+// Pieces of log lines, each made in one allocation, for every renderer:
+// "{action}'{from}' -> '{to}'" and "{action}'{name}'{rest}".
+QString pair_line(QLatin1StringView action, const QString& from, const QString& to);
+QString name_line(QLatin1StringView action, const QString& name, QLatin1StringView rest = {});
 
 using Logger = std::function<void(const QString& line)>;
 using EventSink = std::function<void(const Event& event)>;
-
-// A sink that writes the rendered line of every event to `logger`.
-EventSink text_sink(Logger logger);
 
 } // namespace engine

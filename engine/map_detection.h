@@ -167,7 +167,4 @@ struct FolderWarning
 QList<FolderWarning>
 folder_warnings(const QList<QString>& image_file_names, const QString& folder_display_name, Detection mode);
 
-// One line of text for a warning, without a tag.
-QString warning_text(const FolderWarning& warning);
-
 } // namespace engine

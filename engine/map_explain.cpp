@@ -1,5 +1,6 @@
 // Explaining decisions: standard mode's keyword with the later map word it
-// beat, and the warnings explain gives per folder.
+// beat, and the warnings explain gives per folder (commands/explain.h tells
+// them).
 
 #include "engine/map_explain.h"
 
@@ -191,25 +192,6 @@ folder_warnings(const QList<QString>& image_file_names, const QString& folder_di
                                       {}};
     }
     return warnings;
-}
-
-QString warning_text(const FolderWarning& warning)
-{
-    const QString folder = u'\'' + warning.folder + QStringLiteral("': ");
-    switch (warning.kind) {
-    case FolderWarningKind::SameNewName:
-        return folder + u'\'' + warning.file_name + QStringLiteral("' would take the same new name '") +
-               warning.new_name + QStringLiteral("' as '") + warning.other_file_name +
-               QStringLiteral("' and would be skipped");
-    case FolderWarningKind::DecidedByEarlierWord:
-        return folder + u'\'' + warning.file_name + QStringLiteral("' is '") + warning.map_type +
-               QStringLiteral("' by the word '") + warning.word +
-               QStringLiteral("', not by the later map word '") + warning.last_map_word + u'\'';
-    case FolderWarningKind::MissingMap:
-        return folder + (warning.map_type == u"normal" ? QStringLiteral("no normal map")
-                                                       : QStringLiteral("no base colour map"));
-    }
-    return {};
 }
 
 } // namespace engine

@@ -69,8 +69,9 @@ struct Set
 class Planner
 {
 public:
-    explicit Planner(const OrganizeParameters& p)
+    Planner(const OrganizeParameters& p, const OrganizeEventKinds& kinds)
         : m_p(p)
+        , m_kinds(kinds)
     {}
 
     Plan plan(OrganizeCounts* counts, std::vector<OrganizeFinding>* findings)
@@ -78,7 +79,7 @@ public:
         auto root = std::make_shared<const OpenFolder>(m_p.root);
         if (root->error()) {
             Event event;
-            event.kind = EventKind::OrganizeUnlistable;
+            event.kind = m_kinds.unlistable;
             event.path = m_p.root;
             event.is_folder = true;
             event.text = *root->error();
@@ -167,7 +168,7 @@ private:
             if (open->error()) {
                 if (folder.open->is_dir(entry.name)) {
                     Event event;
-                    event.kind = EventKind::OrganizeUnlistable;
+                    event.kind = m_kinds.unlistable;
                     event.path = path;
                     event.is_folder = true;
                     event.text = *open->error();
@@ -576,11 +577,11 @@ private:
         return found->contains(name);
     }
 
-    static Step move_step(const Move& move, const Path& destination)
+    static Step move_step(const Move& move, const Path& destination, EventKind kind)
     {
         Step step;
         step.action = Action::Move;
-        step.event.kind = EventKind::OrganizeMovePlanned;
+        step.event.kind = kind;
         step.event.folder = move.from_folder;
         step.event.name = move.name;
         step.event.path = destination.child(move.to_name);
@@ -598,7 +599,7 @@ private:
             return;
         PlanUnit unit;
         for (const Move& move : moves)
-            unit.work.steps.push_back(move_step(move, variant.path));
+            unit.work.steps.push_back(move_step(move, variant.path, m_kinds.move_planned));
         unit.alone = true;
         m_plan.units.push_back(std::move(unit));
         ++m_counts.sets;
@@ -627,11 +628,11 @@ private:
         PlanUnit unit;
         Step make;
         make.action = Action::MakeFolder;
-        make.event.kind = EventKind::OrganizeFolderPlanned;
+        make.event.kind = m_kinds.folder_planned;
         make.event.path = m_p.root.child(name);
         make.event.is_folder = true;
         unit.head.steps.push_back(std::move(make));
-        unit.body = [moves = std::move(moves)](const HeadResult& head) {
+        unit.body = [moves = std::move(moves), kind = m_kinds.move_planned](const HeadResult& head) {
             StepGroup group;
             // Into the folder as it was made (or would be).
             const Outcome made = head.outcomes.front();
@@ -639,7 +640,7 @@ private:
                 return group;
             const Path& destination = head.steps.front().event.path;
             for (const Move& move : moves)
-                group.steps.push_back(move_step(move, destination));
+                group.steps.push_back(move_step(move, destination, kind));
             return group;
         };
         unit.alone = true;
@@ -685,7 +686,7 @@ private:
         for (const std::size_t f : order) {
             Step step;
             step.action = Action::RemoveFolder;
-            step.event.kind = EventKind::OrganizeRemovalPlanned;
+            step.event.kind = m_kinds.removal_planned;
             step.event.path = m_folders[f].path;
             step.event.is_folder = true;
             unit.work.steps.push_back(std::move(step));
@@ -696,6 +697,7 @@ private:
     }
 
     const OrganizeParameters& m_p;
+    const OrganizeEventKinds m_kinds;
     Plan m_plan;
     OrganizeCounts m_counts;
     std::vector<OrganizeFinding> m_findings;
@@ -709,10 +711,11 @@ private:
 } // namespace
 
 Plan plan_organize(const OrganizeParameters& parameters,
+                   const OrganizeEventKinds& kinds,
                    OrganizeCounts* counts,
                    std::vector<OrganizeFinding>* findings)
 {
-    return Planner(parameters).plan(counts, findings);
+    return Planner(parameters, kinds).plan(counts, findings);
 }
 
 } // namespace engine

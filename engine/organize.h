@@ -65,10 +65,22 @@ struct OrganizeFinding
     QString map_type;
 };
 
+// The kinds of the events an Organize plan reports. Organize is a command and
+// tells its steps in its own words (commands/command_events.h); the planner
+// only says what moves where.
+struct OrganizeEventKinds
+{
+    EventKind unlistable;      // a folder that cannot be listed: `path`, `text`
+    EventKind folder_planned;  // a folder it would make: `path`
+    EventKind move_planned;    // the entry `name` of `folder` would move to `path`
+    EventKind removal_planned; // a folder left empty would be removed: `path`
+};
+
 // The plan. Folders that cannot be listed are reported in it (their contents
 // stay as they are); `counts`, when given, receives what it does, and
 // `findings` what it would fix, folder by folder in the order of the plan.
 Plan plan_organize(const OrganizeParameters& parameters,
+                   const OrganizeEventKinds& kinds,
                    OrganizeCounts* counts = nullptr,
                    std::vector<OrganizeFinding>* findings = nullptr);
 

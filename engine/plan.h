@@ -41,7 +41,7 @@ enum class Action : std::uint8_t
 
 // One step. Its event is the event a dry run reports for it (for a Report
 // step, the event to report); the executor makes the events of every other
-// outcome from it (see events_of()).
+// outcome from it, by the kind of that event (commands/executor.cpp).
 struct Step
 {
     Action action = Action::Report;
@@ -129,21 +129,6 @@ struct Plan
     // A unit of Report steps only.
     void report(const Event& event);
 };
-
-// The events a step reports for each outcome, by the kind of its planned
-// event: for a folder rename FolderPlanned, FolderRenaming, FolderRenamed,
-// FolderTargetExists, FolderFailed. `announced` is reported before `done` or
-// `failed` (Text where a kind has no such line).
-struct StepEvents
-{
-    EventKind planned;
-    EventKind announced;
-    EventKind done;
-    EventKind target_exists;
-    EventKind failed;
-    EventKind journal_failed; // the journal refused the change
-};
-StepEvents events_of(EventKind planned);
 
 // A sidecar is a file that an engine keeps beside an entry of the same name
 // plus its own suffix (Unity's "Rock.png.meta", Godot's "Rock.png.import"),

@@ -52,6 +52,14 @@ SEQUENCES = {
         ["apply", "--mode", "group", "--yes"],
         ["history"],
     ],
+    "organize-undo": [
+        ["organize", "--yes"],
+        ["organize", "--detection", "extended", "--yes", "--json"],
+        ["explain", "--detection", "extended"],
+        ["undo", "--yes"],
+        ["undo", "--yes", "--json"],
+        ["history"],
+    ],
     "refusals": [
         ["apply"],
         ["cleanup"],

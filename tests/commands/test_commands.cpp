@@ -405,7 +405,7 @@ void CommandsTest::cleanup_keeps()
         options.library_files = patterns;
     QStringList log;
     QVERIFY(commands::run_cleanup(dir.path(), prompter, {}, trash,
-                                  engine::text_sink([&](const QString& l) { log << l; }), std::nullopt, 1,
+                                  commands::text_sink([&](const QString& l) { log << l; }), std::nullopt, 1,
                                   options));
     QStringList moved;
     for (const QString& line : log) {

@@ -30,6 +30,8 @@ private Q_SLOTS:
     void explains_each_image();
     void changes_nothing_and_counts();
     void selection_and_bad_roots();
+    void warning_text_data();
+    void warning_text();
 };
 
 void ExplainTest::explains_each_image_data()
@@ -142,6 +144,34 @@ void ExplainTest::selection_and_bad_roots()
     QCOMPARE(prompter.boxes,
              (QStringList{u"No subfolders selected"_s, u"Invalid root folder"_s, u"Missing root folder"_s}));
     QCOMPARE(lines, QStringList());
+}
+
+void ExplainTest::warning_text_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("same new name")
+        << QStringList{u"oak_normal.png"_s, u"oak_nrm.png"_s, u"oak_albedo.png"_s}
+        << QStringList{u"'Oak_01': 'oak_nrm.png' would take the same new name 'Oak_01_normal.png' as "
+                       u"'oak_normal.png' and would be skipped"_s};
+    QTest::newRow("earlier word and missing maps")
+        << QStringList{u"Metal_Rusty_Height.png"_s}
+        << QStringList{
+               u"'Oak_01': 'Metal_Rusty_Height.png' is 'metallic' by the word 'Metal', not by the later "
+               u"map word 'Height'"_s,
+               u"'Oak_01': no base colour map"_s, u"'Oak_01': no normal map"_s};
+}
+
+void ExplainTest::warning_text()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, expected);
+    QStringList got;
+    for (const engine::FolderWarning& warning :
+         engine::folder_warnings(files, u"Oak_01"_s, engine::Detection::Standard))
+        got << commands::warning_text(warning);
+    QCOMPARE(got, expected);
 }
 
 QTEST_GUILESS_MAIN(ExplainTest)

@@ -1,5 +1,6 @@
 #include "commands/commands.h"
 #include "commands/journal.h"
+#include "commands/undo.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,7 +129,7 @@ private Q_SLOTS:
         QCOMPARE(found->run.command, u"apply"_s);
         QCOMPARE(found->run.changes, changes);
         QuestionRecorder prompter;
-        commands::run_undo(found->root.text(), prompter, engine::text_sink([](const QString&) {}),
+        commands::run_undo(found->root.text(), prompter, commands::text_sink([](const QString&) {}),
                            journal.path());
         QCOMPARE(prompter.asked,
                  QStringList{u"Undo last run: Undo the last Apply on %1? %2 changes will be reversed."_s

@@ -5,6 +5,7 @@
 #include "commands/executor.h"
 #include "commands/journal.h"
 #include "commands/organize.h"
+#include "commands/undo.h"
 #include "engine/organize.h"
 #include "tests/support/byte_tree.h"
 #include "tests/support/temp_tree.h"
@@ -55,7 +56,7 @@ Organized organize(const QString& root,
     Organized result;
     result.ran =
         commands::run_organize(root, detection, prompter, {},
-                               engine::text_sink([&](const QString& l) { result.lines << l; }), journal);
+                               commands::text_sink([&](const QString& l) { result.lines << l; }), journal);
     return result;
 }
 
@@ -207,7 +208,7 @@ void OrganizeTest::organizes()
 
     // Undo gives back the very tree of before.
     QCOMPARE(
-        commands::run_undo(dir.path(), prompter, engine::text_sink([](const QString&) {}), journal.path()),
+        commands::run_undo(dir.path(), prompter, commands::text_sink([](const QString&) {}), journal.path()),
         run.lines.last().contains(u"Nothing to organize"_s) ? commands::UndoResult::NothingToUndo
                                                             : commands::UndoResult::Ran);
     QVERIFY(tests::snapshot(native(dir.path())) == original);
@@ -253,8 +254,8 @@ void OrganizeTest::lists_asks_and_undoes()
                  u"reverse this with Undo last run.\n\nDo you want to continue?"_s}));
 
     QStringList undo;
-    QCOMPARE(commands::run_undo(dir.path(), prompter, engine::text_sink([&](const QString& l) { undo << l; }),
-                                journal.path()),
+    QCOMPARE(commands::run_undo(dir.path(), prompter,
+                                commands::text_sink([&](const QString& l) { undo << l; }), journal.path()),
              commands::UndoResult::Ran);
     QCOMPARE(undo.mid(3), with_separators(QStringList{
                               u"[UNDO][ORGANIZE] Made folder again "_s + root + u"/Oak/Textures"_s,
@@ -342,7 +343,7 @@ void OrganizeTest::names_that_are_not_utf8()
     QCOMPARE(after.at("Gl\xe4nzend/Gl\xe4nzend_Color.png"), std::string("Fcolour"));
     QCOMPARE(after.at("Oak/oak_\xff_nrm.png"), std::string("Foak normal"));
     QCOMPARE(
-        commands::run_undo(dir.path(), prompter, engine::text_sink([](const QString&) {}), journal.path()),
+        commands::run_undo(dir.path(), prompter, commands::text_sink([](const QString&) {}), journal.path()),
         commands::UndoResult::Ran);
     QVERIFY(tests::snapshot(root.string()) == before);
 }
@@ -372,7 +373,7 @@ void OrganizeTest::killed_at_every_step_then_undone()
     engine::OrganizeParameters parameters;
     parameters.root = Path(dir.path());
     parameters.detection = engine::Detection::Extended;
-    engine::Plan plan = engine::plan_organize(parameters);
+    engine::Plan plan = engine::plan_organize(parameters, commands::ORGANIZE_EVENT_KINDS);
     QString error;
     auto writer = commands::JournalWriter::create(journal.path(), u"organize"_s, parameters.root, "{}",
                                                   QString(), &error);
@@ -391,7 +392,7 @@ void OrganizeTest::killed_at_every_step_then_undone()
     Prompter prompter;
     QStringList undo;
     const auto result =
-        commands::run_undo(dir.path(), prompter, engine::text_sink([&](const QString& l) { undo << l; }),
+        commands::run_undo(dir.path(), prompter, commands::text_sink([&](const QString& l) { undo << l; }),
                            was_killed ? killed.path() : journal.path());
     QCOMPARE(result, commands::UndoResult::Ran);
     QVERIFY2(!undo.join(u'\n').contains(u"[ERROR"_s), qPrintable(undo.join(u'\n')));

@@ -89,7 +89,7 @@ QStringList run(const QString& root,
     engine::RenameParameters parameters = p.m;
     parameters.root = Path(root);
     parameters.apply_changes = apply;
-    commands::rename_assets(parameters, engine::text_sink([&](const QString& line) {
+    commands::rename_assets(parameters, commands::text_sink([&](const QString& line) {
                                 lines << line;
                                 if (extra)
                                     extra(line);
@@ -485,7 +485,7 @@ void RenamePassTest::names_that_are_not_utf8()
     QStringList lines;
     commands::rename_files_in_folder(Path(dir.path()).child(std::string("Gl\xe4nzend")),
                                      engine::decode_bytes("Gl\xe4nzend"), true,
-                                     engine::text_sink([&](const QString& l) { lines << l; }));
+                                     commands::text_sink([&](const QString& l) { lines << l; }));
     QCOMPARE(lines.size(), 2);
     QVERIFY(lines.at(0).startsWith(u"RENAME file: "_s));
     QVERIFY(lines.at(1).startsWith(u"[SKIP] Target file already exists"_s));

@@ -88,6 +88,18 @@ public:
     Bytes lib() const { return QFile::encodeName(m_lib.path()).toStdString(); }
     Bytes trash() const { return QFile::encodeName(m_data.path()).toStdString() + "/Trash"; }
 
+    // Makes the file Oak/NAME holding "binned" and moves it to the trash:
+    // `item` is its path, `where` where it went.
+    void bin_file(const Bytes& name, Bytes& item, TrashedItem& where) const
+    {
+        item = lib() + "/Oak/" + name;
+        QVERIFY(QDir().mkpath(QFile::decodeName(QByteArray::fromStdString(lib() + "/Oak"))));
+        write_bytes(item, "binned");
+        commands::SystemTrash trash;
+        const auto error = trash.move_to_trash(Path::from_native(item), &where);
+        QVERIFY2(!error, qPrintable(error.value_or(QString())));
+    }
+
 private:
     QTemporaryDir m_lib{QDir::homePath() + u"/lib-XXXXXX"_s};
     QTemporaryDir m_data{QDir::homePath() + u"/data-XXXXXX"_s};
@@ -109,6 +121,9 @@ private Q_SLOTS:
     void trash_removed_between_runs();
     void restore_data();
     void restore();
+    void record_read_back();
+    void find_in_trash_data();
+    void find_in_trash();
 };
 
 void TrashTest::record_of_a_name_data()
@@ -260,13 +275,11 @@ void TrashTest::restore()
     QFETCH(bool, comes_back);
     Fixture f;
     const Bytes folder = f.lib() + "/Oak";
-    const Bytes item = folder + "/notes\xff.txt";
-    QVERIFY(QDir().mkpath(QFile::decodeName(QByteArray::fromStdString(folder))));
-    write_bytes(item, "binned");
-
-    commands::SystemTrash trash;
+    Bytes item;
     TrashedItem where;
-    QVERIFY(!trash.move_to_trash(Path::from_native(item), &where));
+    f.bin_file("notes\xff.txt", item, where);
+    if (QTest::currentTestFailed())
+        return;
     if (meanwhile == u"file")
         write_bytes(item, "new");
     else if (meanwhile == u"folder")
@@ -299,6 +312,102 @@ void TrashTest::restore()
     if (meanwhile != u"gone")
         QCOMPARE(read_bytes(bytes(where.file)), Bytes("binned"));
     QVERIFY(name_taken(bytes(where.info)));
+}
+
+void TrashTest::record_read_back()
+{
+    // What move_to_trash writes, read_trash_record and list_trash read back.
+    Fixture f;
+    Bytes item;
+    TrashedItem where;
+    f.bin_file("notes \xff%.txt", item, where);
+    if (QTest::currentTestFailed())
+        return;
+
+    const std::optional<commands::TrashRecord> record = commands::read_trash_record(where.info);
+    QVERIFY(record);
+    QCOMPARE(bytes(record->original), item);
+    QCOMPARE(bytes(record->item.file), bytes(where.file));
+    QCOMPARE(bytes(record->item.info), bytes(where.info));
+    QVERIFY2(QDateTime::fromString(record->deleted, u"yyyy-MM-ddThh:mm:ss"_s).isValid(),
+             qPrintable(record->deleted));
+
+    const std::vector<commands::TrashRecord> listed = commands::list_trash(Path::from_native(f.trash()));
+    QCOMPARE(listed.size(), std::size_t(1));
+    QCOMPARE(bytes(listed.front().original), item);
+    // An item that left the trash is no longer listed.
+    QCOMPARE(::unlink(bytes(where.file).c_str()), 0);
+    QVERIFY(commands::list_trash(Path::from_native(f.trash())).empty());
+}
+
+void TrashTest::find_in_trash_data()
+{
+    // Records written by hand, "ENTRY|PATH|DATE" (PATH below the library),
+    // the entries present in files/, the original asked for, and the entry
+    // it must be found as ("" none).
+    QTest::addColumn<QStringList>("records");
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QString>("original");
+    QTest::addColumn<QString>("found");
+    const QString old_date = u"2026-01-02T03:04:05"_s;
+    const QString new_date = u"2026-01-02T03:04:06"_s;
+    QTest::newRow("the one record") << QStringList{u"a.txt|Oak/a.txt|"_s + old_date}
+                                    << QStringList{u"a.txt"_s} << u"Oak/a.txt"_s << u"a.txt"_s;
+    QTest::newRow("the newest of two")
+        << QStringList{u"a.2.txt|Oak/a.txt|"_s + new_date, u"a.txt|Oak/a.txt|"_s + old_date}
+        << QStringList{u"a.txt"_s, u"a.2.txt"_s} << u"Oak/a.txt"_s << u"a.2.txt"_s;
+    QTest::newRow("the newest whose item is still there")
+        << QStringList{u"a.2.txt|Oak/a.txt|"_s + new_date, u"a.txt|Oak/a.txt|"_s + old_date}
+        << QStringList{u"a.txt"_s} << u"Oak/a.txt"_s << u"a.txt"_s;
+    QTest::newRow("another item's record") << QStringList{u"a.txt|Elm/a.txt|"_s + old_date}
+                                           << QStringList{u"a.txt"_s} << u"Oak/a.txt"_s << QString();
+    QTest::newRow("a path that only begins the same")
+        << QStringList{u"a.txt|Oak/a.txt.bak|"_s + old_date} << QStringList{u"a.txt"_s} << u"Oak/a.txt"_s
+        << QString();
+    QTest::newRow("a name that is not UTF-8")
+        << QStringList{u"n\xdc\xff.txt|Oak/n\xdc\xff.txt|"_s + old_date} << QStringList{u"n\xdc\xff.txt"_s}
+        << u"Oak/n\xdc\xff.txt"_s << u"n\xdc\xff.txt"_s;
+    QTest::newRow("given relative to the working folder")
+        << QStringList{u"a.txt|Oak/a.txt|"_s + old_date} << QStringList{u"a.txt"_s} << u"./Oak/a.txt"_s
+        << u"a.txt"_s;
+}
+
+void TrashTest::find_in_trash()
+{
+    QFETCH(QStringList, records);
+    QFETCH(QStringList, entries);
+    QFETCH(QString, original);
+    QFETCH(QString, found);
+    Fixture f;
+    const Bytes trash = f.trash();
+    QVERIFY(QDir().mkpath(QFile::decodeName(QByteArray::fromStdString(trash + "/files"))));
+    QVERIFY(QDir().mkpath(QFile::decodeName(QByteArray::fromStdString(trash + "/info"))));
+    QVERIFY(QDir().mkpath(QFile::decodeName(QByteArray::fromStdString(f.lib() + "/Oak"))));
+    auto native = [](const QString& text) { return Path(text).native().native(); };
+    for (const QString& record : records) {
+        const QStringList parts = record.split(u'|');
+        const QByteArray path =
+            QByteArray::fromStdString(f.lib() + '/' + native(parts[1])).toPercentEncoding("/");
+        write_bytes(trash + "/info/" + native(parts[0]) + ".trashinfo",
+                    "[Trash Info]\nPath=" + path.toStdString() + "\nDeletionDate=" + parts[2].toStdString() +
+                        '\n');
+    }
+    for (const QString& entry : entries)
+        write_bytes(trash + "/files/" + native(entry), "binned");
+
+    const QString saved = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QFile::decodeName(QByteArray::fromStdString(f.lib()))));
+    const Path asked =
+        original.startsWith(u"./"_s) ? Path(original) : Path::from_native(f.lib() + '/' + native(original));
+    const std::optional<TrashedItem> where = commands::find_in_trash(asked);
+    QVERIFY(QDir::setCurrent(saved));
+    if (found.isEmpty()) {
+        QVERIFY(!where);
+        return;
+    }
+    QVERIFY(where);
+    QCOMPARE(bytes(where->file), trash + "/files/" + native(found));
+    QCOMPARE(bytes(where->info), trash + "/info/" + native(found) + ".trashinfo");
 }
 
 QTEST_GUILESS_MAIN(TrashTest)

@@ -5,6 +5,7 @@
 
 #include "commands/commands.h"
 #include "commands/trash.h"
+#include "commands/undo.h"
 #include "tests/support/byte_tree.h"
 
 #include <QDir>
@@ -104,8 +105,8 @@ QStringList run(const QString& command,
     Yes yes;
     QStringList errors;
     const commands::EventSink sink = [&](const engine::Event& e) {
-        if (engine::is_error(e.kind))
-            errors << engine::render_line(e).value_or(QString::number(int(e.kind)));
+        if (commands::is_error(e.kind))
+            errors << commands::render_line(e).value_or(QString::number(int(e.kind)));
         if (on_event)
             on_event();
     };
@@ -133,8 +134,8 @@ QStringList undo(const QString& root, const QString& journal, commands::UndoResu
     const commands::UndoResult ran = commands::run_undo(
         root, yes,
         [&](const engine::Event& e) {
-            if (engine::is_error(e.kind))
-                errors << engine::render_line(e).value_or(QString::number(int(e.kind)));
+            if (commands::is_error(e.kind))
+                errors << commands::render_line(e).value_or(QString::number(int(e.kind)));
         },
         journal);
     if (result)

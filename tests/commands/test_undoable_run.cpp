@@ -1,6 +1,7 @@
 #include "commands/commands.h"
 #include "commands/journal.h"
 #include "commands/rename.h"
+#include "commands/undo.h"
 #include "tests/support/temp_tree.h"
 
 #include <QDir>
@@ -265,7 +266,7 @@ void UndoableRunTest::undoable_run()
     QStringList logged;
     const commands::UndoResult result =
         commands::run_undo(root.path(), prompter,
-                           engine::text_sink([&](const QString& line) { logged << line; }), journal.path());
+                           commands::text_sink([&](const QString& line) { logged << line; }), journal.path());
     if (!found) {
         QCOMPARE(result, commands::UndoResult::NothingToUndo);
         QVERIFY(prompter.asked.isEmpty());
@@ -348,7 +349,7 @@ void UndoableRunTest::run_killed_before_its_first_change_is_undone_once()
 
     Yes yes;
     QStringList logged;
-    const auto sink = engine::text_sink([&](const QString& line) { logged << line; });
+    const auto sink = commands::text_sink([&](const QString& line) { logged << line; });
     QCOMPARE(commands::run_undo(root.path(), yes, sink, journal.path()), commands::UndoResult::Ran);
     QVERIFY(logged.contains(u"[INFO][UNDO] Completed. Reversed 0 change(s), 0 error(s)."_s));
     QVERIFY(!commands::undoable_run(root.path(), journal.path()));
@@ -437,7 +438,7 @@ void UndoableRunTest::killed_with_the_next_folder_announced()
 
     Yes yes;
     QStringList logged;
-    const auto sink = engine::text_sink([&](const QString& line) { logged << line; });
+    const auto sink = commands::text_sink([&](const QString& line) { logged << line; });
     QCOMPARE(commands::run_undo(root.path(), yes, sink, killed.path()), commands::UndoResult::Ran);
     QVERIFY2(logged.contains(u"[INFO][UNDO] Completed. Reversed 3 change(s), 0 error(s)."_s),
              qPrintable(logged.join(u'\n')));
@@ -510,7 +511,7 @@ void UndoableRunTest::sidecars_killed_at_every_step()
 
     Yes yes;
     QStringList logged;
-    const auto sink = engine::text_sink([&](const QString& line) { logged << line; });
+    const auto sink = commands::text_sink([&](const QString& line) { logged << line; });
     QCOMPARE(commands::run_undo(root.path(), yes, sink, killed.path()), commands::UndoResult::Ran);
     QVERIFY2(!logged.join(u'\n').contains(u"[ERROR"_s), qPrintable(logged.join(u'\n')));
     QCOMPARE(tests::list_tree(root.path()), before);

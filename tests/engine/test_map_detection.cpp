@@ -30,8 +30,6 @@ private Q_SLOTS:
     void series_says_how_many();
     void folder_warnings_data();
     void folder_warnings();
-    void warning_text_data();
-    void warning_text();
 };
 
 void MapDetectionTest::detection_text_data()
@@ -538,34 +536,6 @@ void MapDetectionTest::folder_warnings()
     for (const engine::FolderWarning& warning :
          engine::folder_warnings(files, u"Set"_s, engine::Detection(mode)))
         got << describe(warning);
-    QCOMPARE(got, expected);
-}
-
-void MapDetectionTest::warning_text_data()
-{
-    QTest::addColumn<QStringList>("files");
-    QTest::addColumn<QStringList>("expected");
-
-    QTest::newRow("same new name")
-        << QStringList{u"oak_normal.png"_s, u"oak_nrm.png"_s, u"oak_albedo.png"_s}
-        << QStringList{u"'Oak_01': 'oak_nrm.png' would take the same new name 'Oak_01_normal.png' as "
-                       u"'oak_normal.png' and would be skipped"_s};
-    QTest::newRow("earlier word and missing maps")
-        << QStringList{u"Metal_Rusty_Height.png"_s}
-        << QStringList{
-               u"'Oak_01': 'Metal_Rusty_Height.png' is 'metallic' by the word 'Metal', not by the later "
-               u"map word 'Height'"_s,
-               u"'Oak_01': no base colour map"_s, u"'Oak_01': no normal map"_s};
-}
-
-void MapDetectionTest::warning_text()
-{
-    QFETCH(QStringList, files);
-    QFETCH(QStringList, expected);
-    QStringList got;
-    for (const engine::FolderWarning& warning :
-         engine::folder_warnings(files, u"Oak_01"_s, engine::Detection::Standard))
-        got << engine::warning_text(warning);
     QCOMPARE(got, expected);
 }
 

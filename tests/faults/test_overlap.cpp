@@ -13,6 +13,7 @@
 #include "commands/commands.h"
 #include "commands/rename.h"
 #include "commands/trash.h"
+#include "commands/undo.h"
 #include "tests/faults/fault_support.h"
 #include "tests/faults/rename_shim.h"
 
@@ -258,9 +259,9 @@ void OverlapTest::same_as_serial()
                         outcome.events << QString(QString::number(int(e.kind)) + u' ' + e.folder.text() +
                                                   u' ' + e.name + u' ' + e.new_name + u' ' + e.text)
                                               .replace(root_text, QStringLiteral("<root>"));
-                        if (const auto line = engine::render_line(e))
+                        if (const auto line = commands::render_line(e))
                             outcome.lines << QString(*line).replace(root_text, QStringLiteral("<root>"));
-                        outcome.error_line = outcome.error_line || engine::is_error(e.kind);
+                        outcome.error_line = outcome.error_line || commands::is_error(e.kind);
                     });
                 } catch (const std::exception& e) {
                     outcome.failure += QString::fromUtf8(e.what()) + u'\n';
@@ -424,10 +425,10 @@ void OverlapTest::cleanup_same_as_serial()
                     result.events << normal(QString::number(int(e.kind)) + u' ' + e.path.text() + u' ' +
                                             QString::number(e.is_folder) + u' ' + e.text + u' ' +
                                             e.trashed.text() + u' ' + e.trash_info.text());
-                    if (const auto line = engine::render_line(e))
+                    if (const auto line = commands::render_line(e))
                         result.lines << normal(*line);
-                    result.error_line = result.error_line || engine::is_error(e.kind);
-                    if (e.kind == engine::EventKind::CleanupBinned) {
+                    result.error_line = result.error_line || commands::is_error(e.kind);
+                    if (e.kind == commands::CommandKind::CleanupBinned) {
                         // Where the desktop would put it back: where it was.
                         const Bytes restores =
                             restore_target(trash, e.trashed.native().native().substr(trash.size() + 7));
@@ -458,7 +459,7 @@ void OverlapTest::cleanup_same_as_serial()
             const commands::UndoResult undo = commands::run_undo(
                 q(root), yes,
                 [&](const engine::Event& e) {
-                    if (const auto line = engine::render_line(e))
+                    if (const auto line = commands::render_line(e))
                         undo_lines << normal(*line);
                 },
                 journal);
