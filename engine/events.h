@@ -32,6 +32,7 @@ enum class EventKind
     FolderFailed,         // the rename failed: `text`
     FileNoMapType,
     FileAlreadyNamed,
+    FileNoSchemeWord, // the map names have no word for its map type `text`
     FilePlanned,
     FileRenaming,
     FileRenamed, // (no line)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/name_schemes.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -144,6 +146,7 @@ enum class FolderWarningKind
     SameNewName,          // two images would take the same new name: the second is skipped
     DecidedByEarlierWord, // a type decided by a word that is not the last map word of the stem
     MissingMap,           // no image of the folder is a base colour, or none is a normal map
+    NoSchemeWord,         // the map names have no word for an image's type: Apply leaves it
 };
 
 struct FolderWarning
@@ -156,6 +159,7 @@ struct FolderWarning
     QString map_type;        // DecidedByEarlierWord: the type; MissingMap: "basecolor" or "normal"
     QString word;            // DecidedByEarlierWord: the deciding word
     QString last_map_word;   // DecidedByEarlierWord: the later map word that lost
+    QString scheme;          // NoSchemeWord: the scheme's name (map_type: the type)
 };
 
 // The warnings for one folder. `image_file_names`: the names of the folder's
@@ -163,9 +167,13 @@ struct FolderWarning
 // `folder_display_name`: the name the files would be named after (the new
 // folder name, or any placeholder). Same-name pairs follow the pass's sorted
 // order. A folder without images gets no MissingMap warnings. A packed map
-// holding colour or normal counts as such (albedo_ao, ao_normal).
-QList<FolderWarning>
-folder_warnings(const QList<QString>& image_file_names, const QString& folder_display_name, Detection mode);
+// holding colour or normal counts as such (albedo_ao, ao_normal). New names
+// are those `scheme` gives, and an image whose type it has no word for is
+// warned of.
+QList<FolderWarning> folder_warnings(const QList<QString>& image_file_names,
+                                     const QString& folder_display_name,
+                                     Detection mode,
+                                     const NameScheme& scheme = default_scheme());
 
 // One line of text for a warning, without a tag.
 QString warning_text(const FolderWarning& warning);

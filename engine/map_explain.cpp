@@ -101,8 +101,10 @@ bool holds_channel(const QString& type, QStringView channel)
 
 } // namespace
 
-QList<FolderWarning>
-folder_warnings(const QList<QString>& image_file_names, const QString& folder_display_name, Detection mode)
+QList<FolderWarning> folder_warnings(const QList<QString>& image_file_names,
+                                     const QString& folder_display_name,
+                                     Detection mode,
+                                     const NameScheme& scheme)
 {
     struct Image
     {
@@ -135,6 +137,9 @@ folder_warnings(const QList<QString>& image_file_names, const QString& folder_di
     bool colour = false;
     bool normal = false;
     for (const Image& image : images) {
+        // A name that already is another scheme's own stays, as in the pass.
+        if (!scheme.is_default() && scheme.is_own_name(folder_display_name, image.name, image.suffix))
+            continue;
         const MapTypeDecision decision = detector.explain(image.stem);
         if (!decision.type)
             continue;
@@ -152,7 +157,23 @@ folder_warnings(const QList<QString>& image_file_names, const QString& folder_di
                                   decision.last_map_word};
             warnings << warning;
         }
-        const QString new_name = folder_display_name + u'_' + *decision.type + image.suffix;
+        const std::optional<QString> word = scheme.word_for(*decision.type);
+        if (!word) {
+            FolderWarning warning{FolderWarningKind::NoSchemeWord,
+                                  folder_display_name,
+                                  image.name,
+                                  {},
+                                  {},
+                                  *decision.type,
+                                  {},
+                                  {}};
+            warning.scheme = scheme.name;
+            warnings << warning;
+            continue;
+        }
+        const QString new_name = scheme.is_default()
+                                     ? folder_display_name + u'_' + *decision.type + image.suffix
+                                     : scheme.file_name(folder_display_name, *word, image.suffix);
         if (new_name == image.name)
             continue;
         const auto taken = holder.constFind(key(new_name));
@@ -205,6 +226,10 @@ QString warning_text(const FolderWarning& warning)
         return folder + u'\'' + warning.file_name + QStringLiteral("' is '") + warning.map_type +
                QStringLiteral("' by the word '") + warning.word +
                QStringLiteral("', not by the later map word '") + warning.last_map_word + u'\'';
+    case FolderWarningKind::NoSchemeWord:
+        return folder + u'\'' + warning.file_name + QStringLiteral("' is '") + warning.map_type +
+               QStringLiteral("', for which the map names '") + warning.scheme +
+               QStringLiteral("' have no word: Apply leaves its name as it is");
     case FolderWarningKind::MissingMap:
         return folder + (warning.map_type == u"normal" ? QStringLiteral("no normal map")
                                                        : QStringLiteral("no base colour map"));
