@@ -203,7 +203,7 @@ private Q_SLOTS:
                  u"Group & number by existing folder names"_s);
     }
 
-    void hints_on_exactly_twenty_one_controls_in_order()
+    void hints_on_exactly_twenty_five_controls_in_order()
     {
         auto& w = open_window();
         QStringList hinted;
@@ -215,6 +215,9 @@ private Q_SLOTS:
         QCOMPARE(hinted, (QStringList{u"path_entry"_s,
                                       u"browse_btn"_s,
                                       u"sub_label"_s,
+                                      u"preset_combo"_s,
+                                      u"preset_save_btn"_s,
+                                      u"preset_delete_btn"_s,
                                       u"mode1_radio"_s,
                                       u"category_entry"_s,
                                       u"subcategory_entry"_s,
@@ -227,6 +230,7 @@ private Q_SLOTS:
                                       u"rename_files_cb"_s,
                                       u"extended_detection_cb"_s,
                                       u"keep_library_files_cb"_s,
+                                      u"map_names_combo"_s,
                                       u"preview_btn"_s,
                                       u"run_btn"_s,
                                       u"cleanup_btn"_s,
