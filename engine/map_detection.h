@@ -156,10 +156,9 @@ struct FolderWarning
     QString file_name;       // SameNewName: the image that would be skipped; DecidedByEarlierWord: the image
     QString other_file_name; // SameNewName: the image that takes the name first (sorted order)
     QString new_name;        // SameNewName: the name both would take
-    QString map_type;        // DecidedByEarlierWord: the type; MissingMap: "basecolor" or "normal"
-    QString word;            // DecidedByEarlierWord: the deciding word
-    QString last_map_word;   // DecidedByEarlierWord: the later map word that lost
-    QString scheme;          // NoSchemeWord: the scheme's name (map_type: the type)
+    QString map_type; // DecidedByEarlierWord, NoSchemeWord: the type; MissingMap: "basecolor" or "normal"
+    QString word;     // DecidedByEarlierWord: the deciding word; NoSchemeWord: the scheme's name
+    QString last_map_word; // DecidedByEarlierWord: the later map word that lost
 };
 
 // The warnings for one folder. `image_file_names`: the names of the folder's

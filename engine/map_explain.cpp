@@ -165,9 +165,8 @@ QList<FolderWarning> folder_warnings(const QList<QString>& image_file_names,
                                   {},
                                   {},
                                   *decision.type,
-                                  {},
+                                  scheme.name,
                                   {}};
-            warning.scheme = scheme.name;
             warnings << warning;
             continue;
         }
@@ -228,7 +227,7 @@ QString warning_text(const FolderWarning& warning)
                QStringLiteral("', not by the later map word '") + warning.last_map_word + u'\'';
     case FolderWarningKind::NoSchemeWord:
         return folder + u'\'' + warning.file_name + QStringLiteral("' is '") + warning.map_type +
-               QStringLiteral("', for which the map names '") + warning.scheme +
+               QStringLiteral("', for which the map names '") + warning.word +
                QStringLiteral("' have no word: Apply leaves its name as it is");
     case FolderWarningKind::MissingMap:
         return folder + (warning.map_type == u"normal" ? QStringLiteral("no normal map")

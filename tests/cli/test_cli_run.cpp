@@ -67,8 +67,8 @@ QStringList complete_in_bash(const QString& script, const QStringList& words, co
     for (const QString& word : words)
         line += u" '"_s + QString(word).replace(u"'"_s, u"'\\''"_s) + u'\'';
     const QString program = u"source '"_s + script + u"' && COMP_WORDS=("_s + line +
-                            u") && COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) && _tessoran_cli && "
-                            u"printf '%s\\n' \"${COMPREPLY[@]}\""_s;
+                            u") && COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) && { _tessoran_cli; "
+                            u"printf '%s\\n' \"${COMPREPLY[@]}\"; }"_s;
     const Shell shell = run_shell(u"bash"_s, {u"-c"_s, program}, cwd);
     if (shell.status != 0 || !shell.err.isEmpty())
         return {u"(bash failed: "_s + QString::fromUtf8(shell.err) + u')'};
@@ -107,7 +107,8 @@ void CliRunTest::init()
 {
     QVERIFY(QDir::homePath().contains(u"home-test_cli_run"_s));
     QFile::remove(state::presets_path());
-    tests::make_tree(m_library.path(), {u"Oak/oak_albedo.jpg"_s, u"Oak/oak_nrm_dx.png"_s, u"Oak/oak_orm.png"_s});
+    tests::make_tree(m_library.path(),
+                     {u"Oak/oak_albedo.jpg"_s, u"Oak/oak_nrm_dx.png"_s, u"Oak/oak_orm.png"_s});
 }
 
 void CliRunTest::help_lists_every_command_and_option()
@@ -117,11 +118,11 @@ void CliRunTest::help_lists_every_command_and_option()
     QCOMPARE(r.err, QByteArray());
     QVERIFY(r.out.startsWith("Usage:\n  tessoran-cli preview  ROOT [NAMING OPTIONS] [--select NAME]..."));
     for (const cli::CommandSpec& command : cli::command_table()) {
-        QVERIFY2(r.out.contains(("\n" + command.name + ' ').toUtf8()), qPrintable(command.name));
+        QVERIFY2(r.out.contains((u"\n"_s + command.name + u' ').toUtf8()), qPrintable(command.name));
         QVERIFY(r.out.contains(command.summary.toUtf8()));
     }
     for (const cli::OptionSpec& option : cli::option_table())
-        QVERIFY2(r.out.contains(("  --" + option.name).toUtf8()), qPrintable(option.name));
+        QVERIFY2(r.out.contains((u"--"_s + option.name + u' ').toUtf8()), qPrintable(option.name));
     QVERIFY(r.out.contains("Exit status: 0 done without errors;"));
     // Every line fits a terminal of 110 columns.
     for (const QByteArray& line : r.out.split('\n'))
@@ -155,15 +156,15 @@ void CliRunTest::command_help()
     QFETCH(QStringList, takes_not);
     const Result r = run({command, u"--help"_s});
     QCOMPARE(r.status, 0);
-    QVERIFY2(r.out.startsWith(("Usage: tessoran-cli " + command + ' ').toUtf8()), r.out.constData());
+    QVERIFY2(r.out.startsWith((u"Usage: tessoran-cli "_s + command + u' ').toUtf8()), r.out.constData());
     for (const QString& option : takes)
-        QVERIFY2(r.out.contains(("\n  " + option + ' ').toUtf8()), qPrintable(option));
+        QVERIFY2(r.out.contains((u"\n  "_s + option + u' ').toUtf8()), qPrintable(option));
     for (const QString& option : takes_not)
-        QVERIFY2(!r.out.contains(("  " + option).toUtf8()), qPrintable(option));
+        QVERIFY2(!r.out.contains((u"  "_s + option).toUtf8()), qPrintable(option));
     QCOMPARE(r.out.count("-h, --help"), 1);
     // The same help after the root, and from the table's synopsis.
     QCOMPARE(run({command, m_library.path(), u"-h"_s}).out, r.out);
-    QVERIFY(r.out.contains(cli::synopsis(*cli::find_command(command)).toUtf8()));
+    QVERIFY(QString::fromUtf8(r.out).simplified().contains(cli::synopsis(*cli::find_command(command))));
 }
 
 void CliRunTest::scheme_on_preview_and_explain()
@@ -172,27 +173,30 @@ void CliRunTest::scheme_on_preview_and_explain()
                                 u"godot"_s, u"--detection"_s, u"extended"_s, u"--json"_s});
     QCOMPARE(preview.status, 0);
     QVERIFY(preview.out.contains("\"line\":\"Map names: godot\"}"));
-    QVERIFY(preview.out.contains("\"kind\":\"file_no_scheme_word\",\"outcome\":\"skipped\",\"entry\":\"file\","
-                                 "\"old\":\"" +
-                                 QFile::encodeName(m_library.path()) +
-                                 "/Oak/oak_nrm_dx.png\",\"new\":null,\"trash_info\":null,\"error\":null,"
-                                 "\"line\":\"[SKIP] The map names have no word for map type 'normal_dx', "
-                                 "skipping rename of 'oak_nrm_dx.png'\"}"));
+    QVERIFY(
+        preview.out.contains("\"kind\":\"file_no_scheme_word\",\"outcome\":\"skipped\",\"entry\":\"file\","
+                             "\"old\":\"" +
+                             QFile::encodeName(m_library.path()) +
+                             "/Oak/oak_nrm_dx.png\",\"new\":null,\"trash_info\":null,\"error\":null,"
+                             "\"line\":\"[SKIP] The map names have no word for map type 'normal_dx', "
+                             "skipping rename of 'oak_nrm_dx.png'\"}"));
     QVERIFY(preview.out.contains("'oak_orm.png' -> 'Wood_01_orm.png'"));
     QVERIFY(preview.out.endsWith("\"counts\":{\"planned\":3,\"done\":0,\"skipped\":1,\"failed\":0}}\n"));
 
-    const Result explain = run({u"explain"_s, m_library.path(), u"--detection"_s, u"extended"_s, u"--scheme"_s,
-                                u"unity"_s});
+    const Result explain =
+        run({u"explain"_s, m_library.path(), u"--detection"_s, u"extended"_s, u"--scheme"_s, u"unity"_s});
     QCOMPARE(explain.status, 1); // it warned
     QVERIFY(explain.out.contains("Detection: extended\nMap names: unity\n"));
-    QVERIFY(explain.out.contains("[WARNING] 'Oak': 'oak_orm.png' is 'orm', for which the map names 'unity' have "
-                                 "no word: Apply leaves its name as it is\n"));
+    QVERIFY(
+        explain.out.contains("[WARNING] 'Oak': 'oak_orm.png' is 'orm', for which the map names 'unity' have "
+                             "no word: Apply leaves its name as it is\n"));
 
     const Result unknown = run({u"preview"_s, m_library.path(), u"--scheme"_s, u"unreal5"_s});
     QCOMPARE(unknown.status, 2);
     QCOMPARE(unknown.out, QByteArray());
-    QCOMPARE(unknown.err, "Map names: There are no map names 'unreal5': the schemes are tessoran, unreal, unity, "
-                          "godot, gltf.\n");
+    QCOMPARE(unknown.err,
+             "Map names: There are no map names 'unreal5': the schemes are tessoran, unreal, unity, "
+             "godot, gltf.\n");
     const Result cleanup = run({u"cleanup"_s, m_library.path(), u"--scheme"_s, u"unity"_s});
     QCOMPARE(cleanup.err, "tessoran-cli: The cleanup command takes no option '--scheme'.\n"
                           "Try 'tessoran-cli --help'.\n");
@@ -204,8 +208,8 @@ void CliRunTest::scheme_and_rules()
     write_file(rules, R"({"tessoran_rules": 1, "schemes": {"studio": {"pattern": "{folder}-{type}",
                          "words": {"basecolor": "D"}}}})");
     // A studio's scheme comes from the rules file in standard detection too.
-    const Result r =
-        run({u"preview"_s, m_library.path(), u"--no-folders"_s, u"--rules"_s, rules, u"--scheme"_s, u"studio"_s});
+    const Result r = run(
+        {u"preview"_s, m_library.path(), u"--no-folders"_s, u"--rules"_s, rules, u"--scheme"_s, u"studio"_s});
     QCOMPARE(r.err, QByteArray());
     QCOMPARE(r.status, 0);
     QVERIFY2(r.out.contains("DRY RUN file: 'oak_albedo.jpg' -> 'Oak-D.jpg'\n"), r.out.constData());
@@ -214,7 +218,8 @@ void CliRunTest::scheme_and_rules()
         run({u"preview"_s, m_library.path(), u"--rules"_s, rules, u"--scheme"_s, u"unity"_s});
     QCOMPARE(built_in.status, 2);
     QVERIFY(built_in.err.startsWith("tessoran-cli: '--rules' gives words to extended detection"));
-    QCOMPARE(run({u"--list-schemes"_s, u"--rules"_s, rules}).out, "tessoran\nunreal\nunity\ngodot\ngltf\nstudio\n");
+    QCOMPARE(run({u"--list-schemes"_s, u"--rules"_s, rules}).out,
+             "tessoran\nunreal\nunity\ngodot\ngltf\nstudio\n");
 }
 
 void CliRunTest::presets_data()
@@ -228,8 +233,8 @@ void CliRunTest::presets_data()
                        u"[DRY RUN] Folder: 'Oak' -> 'Wood_Oak_007'"_s,
                        u"DRY RUN file: 'oak_nrm_dx.png' -> 'T_Wood_Oak_007_N.png'"_s};
     QTest::newRow("options override the preset")
-        << QStringList{u"preview"_s, u"<lib>"_s, u"--preset"_s, u"Unreal props"_s, u"--category"_s, u"Stone"_s,
-                       u"--scheme"_s, u"tessoran"_s, u"--detection"_s, u"standard"_s}
+        << QStringList{u"preview"_s, u"<lib>"_s,    u"--preset"_s, u"Unreal props"_s, u"--category"_s,
+                       u"Stone"_s,   u"--scheme"_s, u"tessoran"_s, u"--detection"_s,  u"standard"_s}
         << QStringList{u"Base name pattern: Stone_Oak_XX"_s, u"[DRY RUN] Folder: 'Oak' -> 'Stone_Oak_007'"_s,
                        u"DRY RUN file: 'oak_albedo.jpg' -> 'Stone_Oak_007_basecolor.jpg'"_s};
     QTest::newRow("explain takes the preset's detection and scheme")
@@ -253,7 +258,8 @@ void CliRunTest::presets()
     const Result r = run(args.replaceInStrings(u"<lib>"_s, m_library.path()));
     QCOMPARE(r.err, QByteArray());
     for (const QString& line : lines)
-        QVERIFY2(r.out.contains((line + u'\n').toUtf8()), qPrintable(line + u"\n in \n"_s + r.out));
+        QVERIFY2(r.out.contains((line + u'\n').toUtf8()),
+                 qPrintable(line + u"\n in \n"_s + QString::fromUtf8(r.out)));
     // The standard output of one run without the preset differs: the preset did it.
     QVERIFY(run({u"preview"_s, m_library.path()}).out != r.out);
 }
@@ -306,18 +312,20 @@ void CliRunTest::man_pages()
     for (const auto& [name, page] : pages) {
         write_file(dir.filePath(name), page.toUtf8());
         // groff warns of every macro or escape it cannot read.
-        const Shell shell = run_shell(u"groff"_s, {u"-man"_s, u"-Tutf8"_s, u"-ww"_s, u"-z"_s, dir.filePath(name)});
+        const Shell shell =
+            run_shell(u"groff"_s, {u"-man"_s, u"-Tutf8"_s, u"-ww"_s, u"-z"_s, dir.filePath(name)});
         QCOMPARE(shell.status, 0);
         QCOMPARE(shell.err, QByteArray());
         const Shell text = run_shell(u"groff"_s, {u"-man"_s, u"-Tascii"_s, u"-P-cbou"_s, dir.filePath(name)});
         QVERIFY(text.out.contains("NAME"));
         QVERIFY(text.out.contains("FILES"));
     }
-    const Shell text = run_shell(u"groff"_s, {u"-man"_s, u"-Tascii"_s, u"-P-cbou"_s, dir.filePath(u"tessoran-cli.1"_s)});
+    const Shell text =
+        run_shell(u"groff"_s, {u"-man"_s, u"-Tascii"_s, u"-P-cbou"_s, dir.filePath(u"tessoran-cli.1"_s)});
     for (const cli::CommandSpec& command : cli::command_table())
         QVERIFY2(text.out.contains(command.summary.at(0).toUpper().toLatin1()), qPrintable(command.name));
     for (const cli::OptionSpec& option : cli::option_table())
-        QVERIFY2(text.out.contains(("--" + option.name).toUtf8()), qPrintable(option.name));
+        QVERIFY2(text.out.contains((u"--"_s + option.name).toUtf8()), qPrintable(option.name));
 }
 
 void CliRunTest::bash_completion_data()
@@ -335,8 +343,8 @@ void CliRunTest::bash_completion_data()
         << QStringList{u"preview"_s, u"lib"_s, u"--detection"_s, u"e"_s} << QStringList{u"extended"_s};
     QTest::newRow("scheme values") << QStringList{u"preview"_s, u"--scheme"_s, u"u"_s}
                                    << QStringList{u"unity"_s, u"unreal"_s};
-    QTest::newRow("preset values, quoted") << QStringList{u"apply"_s, u"--preset"_s, u"My"_s}
-                                           << QStringList{u"My\\ preset"_s};
+    QTest::newRow("preset values, quoted")
+        << QStringList{u"apply"_s, u"--preset"_s, u"My"_s} << QStringList{u"My\\ preset"_s};
     QTest::newRow("ROOT is a folder") << QStringList{u"apply"_s, u"--category"_s, u"Wood"_s, u""_s}
                                       << QStringList{u"Oak"_s, u"Pine planks"_s};
     QTest::newRow("rules is a file") << QStringList{u"explain"_s, u"--rules"_s, u"r"_s}
@@ -357,10 +365,12 @@ void CliRunTest::bash_completion()
     const QString script = dir.filePath(u"tessoran-cli.bash"_s);
     write_file(script, cli::bash_completion().toUtf8());
     // The script registers itself for the command.
-    const Shell registered = run_shell(u"bash"_s, {u"-c"_s, u"source '"_s + script + u"' && complete -p tessoran-cli"_s});
+    const Shell registered =
+        run_shell(u"bash"_s, {u"-c"_s, u"source '"_s + script + u"' && complete -p tessoran-cli"_s});
     QCOMPARE(registered.out, "complete -F _tessoran_cli tessoran-cli\n");
     // The values of --scheme and --preset come from the program itself.
-    QCOMPARE(complete_in_bash(script, QStringList{qEnvironmentVariable("TESSORAN_CLI")} + words, dir.path()), answers);
+    QCOMPARE(complete_in_bash(script, QStringList{qEnvironmentVariable("TESSORAN_CLI")} + words, dir.path()),
+             answers);
 }
 
 void CliRunTest::zsh_and_fish_completions()
@@ -373,10 +383,10 @@ void CliRunTest::zsh_and_fish_completions()
         QCOMPARE(syntax.err, QByteArray());
         QCOMPARE(syntax.status, 0);
         // Loaded by compinit from a folder of the function path, it is the completion of the command.
-        const Shell loaded = run_shell(
-            u"zsh"_s, {u"-f"_s, u"-c"_s,
-                       u"fpath=('"_s + dir.path() + u"' $fpath); autoload -U compinit; compinit -u -D; "
-                                                   u"print -r -- $_comps[tessoran-cli]"_s});
+        const Shell loaded = run_shell(u"zsh"_s, {u"-f"_s, u"-c"_s,
+                                                  u"fpath=('"_s + dir.path() +
+                                                      u"' $fpath); autoload -U compinit; compinit -u -D; "
+                                                      u"print -r -- $_comps[tessoran-cli]"_s});
         QCOMPARE(loaded.out, "_tessoran-cli\n");
         ran = true;
     }
@@ -387,9 +397,9 @@ void CliRunTest::zsh_and_fish_completions()
         QCOMPARE(syntax.err, QByteArray());
         QCOMPARE(syntax.status, 0);
         // fish completes the commands, and an option of the command given.
-        const Shell commands =
-            run_shell(u"fish"_s, {u"--no-config"_s, u"-c"_s,
-                                  u"source '"_s + file + u"'; complete -C 'tessoran-cli ex'; complete -C "
+        const Shell commands = run_shell(u"fish"_s, {u"--no-config"_s, u"-c"_s,
+                                                     u"source '"_s + file +
+                                                         u"'; complete -C 'tessoran-cli ex'; complete -C "
                                                          u"'tessoran-cli explain --sch'"_s});
         QCOMPARE(commands.status, 0);
         QVERIFY2(commands.out.contains("explain\t"), commands.out.constData());

@@ -55,13 +55,15 @@ void NameSchemesTest::word_for_data()
     QTest::addColumn<QString>("word"); // "-": none
 
     QTest::newRow("tessoran names a type by itself") << u"tessoran"_s << u"normal_dx"_s << u"normal_dx"_s;
-    QTest::newRow("tessoran names joined packs by themselves") << u"tessoran"_s << u"albedo_ao"_s << u"albedo_ao"_s;
+    QTest::newRow("tessoran names joined packs by themselves")
+        << u"tessoran"_s << u"albedo_ao"_s << u"albedo_ao"_s;
     QTest::newRow("unreal base colour") << u"unreal"_s << u"basecolor"_s << u"BC"_s;
     QTest::newRow("unreal reads DirectX normals") << u"unreal"_s << u"normal_dx"_s << u"N"_s;
     QTest::newRow("unreal ARM is ORM's order") << u"unreal"_s << u"arm"_s << u"ORM"_s;
     QTest::newRow("unreal has no mask map") << u"unreal"_s << u"mask"_s << u"-"_s;
     QTest::newRow("unity mask map") << u"unity"_s << u"mask"_s << u"MaskMap"_s;
-    QTest::newRow("unity metallic smoothness") << u"unity"_s << u"metallic_smoothness"_s << u"MetallicSmoothness"_s;
+    QTest::newRow("unity metallic smoothness")
+        << u"unity"_s << u"metallic_smoothness"_s << u"MetallicSmoothness"_s;
     QTest::newRow("unity reads OpenGL normals only") << u"unity"_s << u"normal_dx"_s << u"-"_s;
     QTest::newRow("unity has no ORM") << u"unity"_s << u"orm"_s << u"-"_s;
     QTest::newRow("godot albedo") << u"godot"_s << u"basecolor"_s << u"albedo"_s;
@@ -163,7 +165,7 @@ void NameSchemesTest::checks()
     QFETCH(QString, what);
     QFETCH(QString, text);
     QFETCH(QString, problem);
-    const QString found = what == u"name"    ? engine::check_scheme_name(text)
+    const QString found = what == u"name"      ? engine::check_scheme_name(text)
                           : what == u"pattern" ? engine::check_scheme_pattern(text)
                                                : engine::check_scheme_word(text);
     if (problem.isEmpty())

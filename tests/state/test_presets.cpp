@@ -88,7 +88,8 @@ void PresetsTest::save_and_load_every_value()
     QVERIFY2(!read.error, qPrintable(read.error.value_or(QString())));
     QCOMPARE(read.presets.size(), 1);
     QVERIFY(read.presets.front() == preset);
-    QVERIFY(read_bytes(state::presets_path()).startsWith("{\n  \"tessoran_presets\": 1,\n  \"presets\": {\n"));
+    QVERIFY(
+        read_bytes(state::presets_path()).startsWith("{\n  \"tessoran_presets\": 1,\n  \"presets\": {\n"));
 }
 
 void PresetsTest::save_replaces_by_name_and_keeps_order()
@@ -121,7 +122,8 @@ void PresetsTest::delete_removes_only_that_preset()
 
 void PresetsTest::partial_preset_leaves_members_out()
 {
-    write_bytes(state::presets_path(), R"({"tessoran_presets": 1, "presets": {"Scheme only": {"map_names": "godot"}}})");
+    write_bytes(state::presets_path(),
+                R"({"tessoran_presets": 1, "presets": {"Scheme only": {"map_names": "godot"}}})");
     const state::PresetsRead read = state::load_presets();
     QVERIFY(!read.error);
     QCOMPARE(read.presets.size(), 1);
@@ -137,8 +139,9 @@ void PresetsTest::damaged_files_data()
     QTest::addColumn<QString>("error"); // after "<path>:"
 
     QTest::newRow("not JSON") << QByteArray("{\"tessoran_presets\": 1,\n \"presets\": {") << u"2:14: "_s;
-    QTest::newRow("no version") << QByteArray("{\"presets\": {}}")
-                                << u"1:1: the member \"tessoran_presets\" is missing: write \"tessoran_presets\": 1"_s;
+    QTest::newRow("no version")
+        << QByteArray("{\"presets\": {}}")
+        << u"1:1: the member \"tessoran_presets\" is missing: write \"tessoran_presets\": 1"_s;
     QTest::newRow("another version") << QByteArray("{\"tessoran_presets\": 2}")
                                      << u"1:22: this program reads version 1 of the presets file; "
                                         u"\"tessoran_presets\" must be 1"_s;
