@@ -41,7 +41,7 @@ appstreamcli validate --no-net "$out/root/usr/share/metainfo/io.github.pellucar.
 echo "== lintian"
 # Tags lintian reports that are accepted, one a line before a '#' and its reason.
 accepted=$(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$here/lintian-accepted.txt" | awk '{print $1}')
-lintian --no-tag-display-limit "$deb" > "$out/lintian.log" 2>&1 || true
+lintian --tag-display-limit 0 "$deb" > "$out/lintian.log" 2>&1 || true
 cat "$out/lintian.log"
 while IFS= read -r line; do
     case $line in
