@@ -223,10 +223,14 @@ QString synopsis(const CommandSpec& command)
 
 QString usage_text()
 {
+    // The synopses line up on the common length of a command's name; a longer
+    // name pushes its own line on.
+    constexpr qsizetype SYNOPSIS_NAME_WIDTH = 7;
     const qsizetype name_width = longest_command();
     QString text = u"Usage:\n"_s;
     for (const CommandSpec& c : command_table())
-        text += synopsis_line(u"  "_s + PROGRAM + u' ' + c.name.leftJustified(name_width, u' ') + u' ', c);
+        text += synopsis_line(
+            u"  "_s + PROGRAM + u' ' + c.name.leftJustified(SYNOPSIS_NAME_WIDTH, u' ') + u' ', c);
     text += u"  "_s + PROGRAM + u" COMMAND --help | --version | --list-schemes | --list-presets\n\n"_s;
     for (const CommandSpec& c : command_table())
         text += c.name.leftJustified(name_width, u' ') + u' ' +

@@ -136,9 +136,11 @@ QList<FolderWarning> folder_warnings(const QList<QString>& image_file_names,
         holder.insert(key(image.name), image.name);
     bool colour = false;
     bool normal = false;
+    const QSet<QString> own_stems =
+        scheme.is_default() ? QSet<QString>() : scheme.own_stems(folder_display_name);
     for (const Image& image : images) {
         // A name that already is another scheme's own stays, as in the pass.
-        if (!scheme.is_default() && scheme.is_own_name(folder_display_name, image.name, image.suffix))
+        if (own_stems.contains(image.stem))
             continue;
         const MapTypeDecision decision = detector.explain(image.stem);
         if (!decision.type)

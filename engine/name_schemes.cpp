@@ -162,11 +162,15 @@ QString NameScheme::file_name(const QString& folder, const QString& word, const 
 
 bool NameScheme::is_own_name(const QString& folder, const QString& name, const QString& suffix) const
 {
-    for (const QString& word : words) {
-        if (file_name(folder, word, suffix) == name)
-            return true;
-    }
-    return false;
+    return name.endsWith(suffix) && own_stems(folder).contains(name.left(name.size() - suffix.size()));
+}
+
+QSet<QString> NameScheme::own_stems(const QString& folder) const
+{
+    QSet<QString> stems;
+    for (const QString& word : words)
+        stems.insert(file_name(folder, word, QString()));
+    return stems;
 }
 
 const QList<NameScheme>& built_in_schemes()

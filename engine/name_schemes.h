@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -39,6 +40,9 @@ struct NameScheme
     // Whether `file_name` is this scheme's name of some map type in the
     // folder `folder` (its suffix as it is): the name needs no new reading.
     bool is_own_name(const QString& folder, const QString& file_name, const QString& suffix) const;
+    // The same for every file of a folder at once: the stems (names without
+    // their suffix) the scheme gives in the folder `folder`.
+    QSet<QString> own_stems(const QString& folder) const;
     // Today's naming: {folder}_{type} with every type's own name.
     bool is_default() const { return name == DEFAULT_SCHEME_NAME && source.isEmpty(); }
 };

@@ -201,7 +201,8 @@ std::vector<Step> plan_files(const OpenFolder& open_folder,
     // The default scheme's words are the types' own names, which detection
     // reads back; another scheme's words (N, BC, MaskMap) may read as no
     // type or as another, so a name that already is the scheme's own stays.
-    const bool own_names_stay = !scheme.is_default();
+    const bool default_names = scheme.is_default();
+    const QSet<QString> own_stems = default_names ? QSet<QString>() : scheme.own_stems(folder_display_name);
     // Extended detection reads each name beside the folder's other images.
     std::optional<MapTypeDetector> detector;
     if (detection == Detection::Extended) {
@@ -227,12 +228,12 @@ std::vector<Step> plan_files(const OpenFolder& open_folder,
         Step step;
         step.event.folder = folder;
         step.event.name = file_name;
-        if (own_names_stay && scheme.is_own_name(folder_display_name, file_name, suffix)) {
+        const QStringView stem = QStringView(file_name).left(file_name.size() - suffix.size());
+        if (!own_stems.isEmpty() && own_stems.contains(stem.toString())) {
             step.event.kind = EventKind::FileAlreadyNamed;
             steps.push_back(std::move(step));
             continue;
         }
-        const QStringView stem = QStringView(file_name).left(file_name.size() - suffix.size());
         const std::optional<QString> map_type = detector ? detector->detect(stem) : detect_map_type(stem);
         if (!map_type) {
             step.event.kind = EventKind::FileNoMapType;
@@ -240,7 +241,7 @@ std::vector<Step> plan_files(const OpenFolder& open_folder,
             continue;
         }
         QString& new_name = step.event.new_name;
-        if (scheme.is_default()) {
+        if (default_names) {
             new_name.reserve(folder_display_name.size() + 1 + map_type->size() + suffix.size());
             new_name += folder_display_name;
             new_name += u'_';

@@ -1300,6 +1300,7 @@ private Q_SLOTS:
         QCOMPARE(find<QComboBox>(u"map_names_combo"_s)->currentData().toString(), u"unity"_s);
         choose(find<QComboBox>(u"map_names_combo"_s), u"tessoran"_s);
         QCOMPARE(state::load_settings().map_names, u"tessoran"_s);
+        QFile::remove(state::_get_settings_path());
     }
 
     void presets_save_choose_and_delete()
@@ -1348,6 +1349,8 @@ private Q_SLOTS:
                            {Record::Question, u"Delete preset"_s, u"Delete the preset 'Godot metals'?"_s}}));
         QVERIFY(state::load_presets().presets.isEmpty());
         QCOMPARE(combo->count(), 1);
+        // The choices the preset made stay out of the tests after this one.
+        QFile::remove(state::_get_settings_path());
     }
 
     void damaged_presets_file_is_reported_and_kept()

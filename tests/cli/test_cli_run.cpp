@@ -116,7 +116,7 @@ void CliRunTest::help_lists_every_command_and_option()
     const Result r = run({u"--help"_s});
     QCOMPARE(r.status, 0);
     QCOMPARE(r.err, QByteArray());
-    QVERIFY(r.out.startsWith("Usage:\n  tessoran-cli preview  ROOT [NAMING OPTIONS] [--select NAME]..."));
+    QVERIFY(r.out.startsWith("Usage:\n  tessoran-cli preview ROOT [NAMING OPTIONS] [--select NAME]..."));
     for (const cli::CommandSpec& command : cli::command_table()) {
         QVERIFY2(r.out.contains((u"\n"_s + command.name + u' ').toUtf8()), qPrintable(command.name));
         QVERIFY(r.out.contains(command.summary.toUtf8()));
