@@ -1,6 +1,7 @@
 #include "app/bound_value.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -92,6 +93,32 @@ void BoundValue::bind(QRadioButton* radio, const QString& value)
     // Clicks, and arrow keys moving the selection in the group, arrive as clicks.
     QObject::connect(radio, &QAbstractButton::clicked, radio,
                      [this, value] { write(value, truth_of_text(value), nullptr); });
+}
+
+void BoundValue::bind(QComboBox* combo)
+{
+    auto show = [this, combo] {
+        int index = combo->findData(get());
+        if (index < 0) {
+            combo->addItem(get(), get());
+            index = combo->count() - 1;
+        }
+        if (combo->currentIndex() != index) {
+            combo->setCurrentIndex(index);
+        }
+    };
+    show();
+    m_views.push_back([show, combo](const QObject* source) {
+        if (source != combo) {
+            show();
+        }
+    });
+    QObject::connect(combo, &QComboBox::activated, combo, [this, combo](int index) {
+        const QString value = combo->itemData(index).toString();
+        if (value != get()) {
+            write(value, truth_of_text(value), combo);
+        }
+    });
 }
 
 void BoundValue::set_observer(std::function<void()> observer)

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QComboBox;
 class QLineEdit;
 class QObject;
 class QRadioButton;
@@ -39,6 +40,9 @@ public:
     // The radio button is selected while the text equals `value`; every click
     // on it writes `value`, also when it was already selected.
     void bind(QRadioButton* radio, const QString& value);
+    // The drop-down shows the item whose data is the text; choosing an item
+    // writes its data. A text no item has is added as an item of its own.
+    void bind(QComboBox* combo);
 
     // Called after every write, from code or from a control.
     void set_observer(std::function<void()> observer);

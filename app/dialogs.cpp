@@ -1,6 +1,7 @@
 #include "app/dialogs.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QQueue>
 
@@ -13,6 +14,7 @@ struct Presets
     bool enabled = false;
     QQueue<bool> answers;
     QQueue<QString> directories;
+    QQueue<QString> texts;
     QList<Record> records;
 };
 
@@ -65,6 +67,23 @@ QString choose_directory(QWidget* parent, const QString& initial_dir, const QStr
     return QFileDialog::getExistingDirectory(parent, title, initial_dir);
 }
 
+std::optional<QString>
+ask_text(QWidget* parent, const QString& title, const QString& label, const QString& text)
+{
+    auto& p = preset_state();
+    if (p.enabled) {
+        p.records.append({Record::Text, title, label});
+        if (p.texts.isEmpty())
+            return std::nullopt;
+        return p.texts.dequeue();
+    }
+    bool ok = false;
+    const QString typed = QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &ok);
+    if (!ok)
+        return std::nullopt;
+    return typed;
+}
+
 namespace presets {
 
 void enable()
@@ -86,6 +105,11 @@ void set_next_answer(bool yes)
 void set_next_directory(const QString& directory)
 {
     preset_state().directories.enqueue(directory);
+}
+
+void set_next_text(const QString& text)
+{
+    preset_state().texts.enqueue(text);
 }
 
 QList<Record> take_records()

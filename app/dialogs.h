@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class QWidget;
 
 namespace dialogs {
@@ -19,6 +21,9 @@ void show_warning(QWidget* parent, const QString& title, const QString& text);
 bool ask_yes_no(QWidget* parent, const QString& title, const QString& text);
 // The chosen folder, or an empty text when the user cancelled.
 QString choose_directory(QWidget* parent, const QString& initial_dir, const QString& title);
+// A line of text the user typed, or nothing when cancelled.
+std::optional<QString>
+ask_text(QWidget* parent, const QString& title, const QString& label, const QString& text);
 
 // One dialog as it would have opened.
 struct Record
@@ -29,10 +34,11 @@ struct Record
         Warning,
         Question,
         Directory,
+        Text,
     };
     Kind kind;
     QString title;
-    QString text; // for the directory chooser: its initial directory
+    QString text; // for the directory chooser: its initial directory; for a text: its label
 
     friend bool operator==(const Record& a, const Record& b)
     {
@@ -48,6 +54,8 @@ void enable();
 void disable();
 void set_next_answer(bool yes);
 void set_next_directory(const QString& directory);
+// The next text asked for; cancelled when none is left.
+void set_next_text(const QString& text);
 // The dialogs recorded since the last call, oldest first.
 QList<Record> take_records();
 } // namespace presets

@@ -11,6 +11,7 @@
 #include "commands/organize.h"
 #include "commands/undo.h"
 #include "engine/path.h"
+#include "state/presets.h"
 #include "state/state_files.h"
 #include "widgets/checklist.h"
 #include "widgets/flow_layout.h"
@@ -20,6 +21,7 @@
 #include <QAbstractEventDispatcher>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -163,6 +165,17 @@ make_entry(QWidget* parent, const QString& name, BoundValue& value, const QFont&
     }
     value.bind(entry);
     return entry;
+}
+
+QComboBox* make_choice(QWidget* parent, const QString& name, const QFont& font, int width)
+{
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(name);
+    combo->setProperty("kind", QStringLiteral("choice"));
+    combo->setFont(font);
+    combo->setFixedHeight(28);
+    combo->setFixedWidth(width);
+    return combo;
 }
 
 // The outlined button: accent text and border on the page colour.
@@ -345,6 +358,12 @@ void TessoranApp::_create_variables()
         changed.keep_library_files = keep_library_files_var->truth();
         state::save_settings(changed);
     });
+    map_names_var = std::make_unique<BoundValue>(settings.map_names);
+    map_names_var->set_observer([this] {
+        state::Settings changed = state::load_settings();
+        changed.map_names = map_names_var->get();
+        state::save_settings(changed);
+    });
 
     _tooltips.clear();
     _subfolder_list_frame = nullptr;
@@ -367,6 +386,8 @@ void TessoranApp::_create_widgets()
     _update_group_mode_widgets();
     stack(main_column, _create_actions_row(main_frame), {0, 0, 0, 10});
     stack(main_column, _create_log_panel(main_frame), {}, false, 1);
+    // Filled once the log exists, where a damaged presets file is reported.
+    _refresh_presets();
     stack(main_column, _create_footer(main_frame), {0, 0, 4, 0});
     _main_scroll_frame->setWidget(main_frame->parentWidget());
 }
@@ -479,6 +500,7 @@ QWidget* TessoranApp::_create_naming_panel(QWidget* parent)
     const QFont small = theme::small_font();
     auto* options_frame = make_panel(parent, QStringLiteral("options_frame"));
     auto* options_column = column_layout(options_frame);
+    stack(options_column, _create_preset_row(options_frame), {8, 8, 8, 2});
     stack(options_column,
           make_label(options_frame, QStringLiteral("options_label"), QStringLiteral("Naming mode"),
                      theme::header_font()),
@@ -623,8 +645,52 @@ QWidget* TessoranApp::_create_naming_panel(QWidget* parent)
                        ".blend, .fbx\u2026) and metadata (.json) instead of moving them to the trash.\n"
                        "The list is library_files in settings.json in the .pellucar_tessoran folder."));
     row4_layout->addStretch(1);
-    stack(options_column, row4, {8, 8, 4, 8});
+    stack(options_column, row4, {8, 8, 4, 4});
+
+    auto* row5 = make_row(options_frame, QStringLiteral("row5"));
+    auto* row5_layout = row_layout(row5);
+    line_up(row5_layout,
+            make_label(row5, QStringLiteral("map_names_label"), QStringLiteral("Map names:"), base));
+    auto* map_names_combo = make_choice(row5, QStringLiteral("map_names_combo"), base, 160);
+    for (const QString& name : commands::scheme_names()) {
+        map_names_combo->addItem(name, name);
+    }
+    map_names_var->bind(map_names_combo);
+    line_up(row5_layout, map_names_combo, 4, 0);
+    _add_hint(
+        map_names_combo,
+        QStringLiteral("How texture files are named: tessoran gives Folder_basecolor.png; unreal "
+                       "T_Folder_BC.png, unity Folder_BaseMap.png, godot Folder_albedo.png, gltf "
+                       "Folder_baseColor.png.\nA map the scheme has no word for (a packed map, a DirectX "
+                       "normal) keeps its name. A studio's own schemes come from map_rules.json in the "
+                       ".pellucar_tessoran folder."));
+    row5_layout->addStretch(1);
+    stack(options_column, row5, {8, 8, 4, 8});
     return options_frame;
+}
+
+QWidget* TessoranApp::_create_preset_row(QWidget* parent)
+{
+    const QFont base = theme::base_font();
+    auto* preset_row = make_row(parent, QStringLiteral("preset_row"));
+    auto* preset_layout = row_layout(preset_row);
+    line_up(preset_layout,
+            make_label(preset_row, QStringLiteral("preset_label"), QStringLiteral("Preset:"), base));
+    _preset_combo = make_choice(preset_row, QStringLiteral("preset_combo"), base, 220);
+    line_up(preset_layout, _preset_combo, 4, 8);
+    _preset_hint = _add_hint(_preset_combo, QString());
+    connect(_preset_combo, &QComboBox::activated, this, &TessoranApp::_on_preset_chosen);
+    auto* save_btn = make_button(preset_row, QStringLiteral("preset_save_btn"), QStringLiteral("Save\u2026"),
+                                 [this] { _on_save_preset(); });
+    line_up(preset_layout, save_btn, 0, 4);
+    _add_hint(save_btn, QStringLiteral("Keep every value of the form below under a name, to choose it again "
+                                       "here or to run it with tessoran-cli --preset NAME."));
+    _preset_delete_btn = make_button(preset_row, QStringLiteral("preset_delete_btn"),
+                                     QStringLiteral("Delete"), [this] { _on_delete_preset(); });
+    line_up(preset_layout, _preset_delete_btn);
+    _add_hint(_preset_delete_btn, QStringLiteral("Remove the chosen preset. Asks first."));
+    preset_layout->addStretch(1);
+    return preset_row;
 }
 
 QWidget* TessoranApp::_create_actions_row(QWidget* parent)
@@ -767,6 +833,126 @@ void TessoranApp::_on_open_website()
     QDesktopServices::openUrl(QUrl(APP_WEBSITE));
 }
 
+// ---- Presets ----
+
+namespace {
+
+const QString PRESET_HINT =
+    QStringLiteral("Fill the form below with the values of a saved preset: naming mode, category, "
+                   "subcategory, numbers, tokens, the check boxes, map names and Cleanup's keep list.");
+
+} // namespace
+
+void TessoranApp::_refresh_presets(const QString& chosen)
+{
+    if (_preset_combo == nullptr) {
+        return;
+    }
+    const state::PresetsRead read = state::load_presets();
+    _preset_combo->clear();
+    // The first item stands for "no preset chosen".
+    _preset_combo->addItem(QStringLiteral("(none)"), QString());
+    for (const state::Preset& preset : read.presets) {
+        _preset_combo->addItem(preset.name, preset.name);
+    }
+    const int index = chosen.isEmpty() ? 0 : std::max(0, _preset_combo->findData(chosen));
+    _preset_combo->setCurrentIndex(index);
+    _preset_delete_btn->setEnabled(index > 0);
+    if (read.error) {
+        // A damaged file is said, and the window goes on without its presets.
+        _preset_hint->set_text(QStringLiteral("The presets file is damaged and was read as no presets: ") +
+                               *read.error);
+        _append_log(QStringLiteral("Presets: ") + *read.error);
+    } else {
+        _preset_hint->set_text(PRESET_HINT);
+    }
+}
+
+void TessoranApp::_on_preset_chosen(int index)
+{
+    _preset_delete_btn->setEnabled(index > 0);
+    const QString name = _preset_combo->itemData(index).toString();
+    if (name.isEmpty()) {
+        return;
+    }
+    const state::PresetsRead read = state::load_presets();
+    const state::Preset* preset = state::find_preset(read.presets, name);
+    if (preset == nullptr) {
+        LogShowingPrompter prompter(this, [this] { _flush_log(); });
+        prompter.show_error(QStringLiteral("Presets"),
+                            read.error ? *read.error
+                                       : QStringLiteral("The preset '%1' is no longer saved.").arg(name));
+        _refresh_presets();
+        return;
+    }
+    // Members a preset leaves out take the form's defaults.
+    const commands::FormValues defaults;
+    naming_mode_var->set(preset->naming_mode.value_or(defaults.naming_mode));
+    category_var->set(preset->category.value_or(defaults.category));
+    subcategory_var->set(preset->subcategory.value_or(defaults.subcategory));
+    start_index_var->set(preset->start_index.value_or(defaults.start_index));
+    index_width_var->set(preset->index_width.value_or(defaults.index_width));
+    remove_tokens_var->set(preset->remove_tokens.value_or(defaults.remove_tokens));
+    base_tokens_left_var->set(preset->base_tokens_left.value_or(defaults.base_tokens_left));
+    rename_folders_var->set(preset->rename_folders.value_or(defaults.rename_folders));
+    rename_files_var->set(preset->rename_files.value_or(defaults.rename_files));
+    extended_detection_var->set(preset->extended_detection.value_or(defaults.extended_detection));
+    map_names_var->set(preset->map_names.value_or(defaults.map_names));
+    keep_library_files_var->set(preset->keep_library_files.value_or(false));
+    _preset_library_files = preset->library_files;
+}
+
+void TessoranApp::_on_save_preset()
+{
+    const QString current = _preset_combo->currentData().toString();
+    const std::optional<QString> typed = dialogs::ask_text(this, QStringLiteral("Save preset"),
+                                                           QStringLiteral("Name of the preset:"), current);
+    if (!typed) {
+        return;
+    }
+    const QString name = typed->trimmed();
+    state::Preset preset;
+    preset.name = name;
+    const commands::FormValues form = _form_values();
+    preset.naming_mode = form.naming_mode;
+    preset.category = form.category;
+    preset.subcategory = form.subcategory;
+    preset.start_index = form.start_index;
+    preset.index_width = form.index_width;
+    preset.remove_tokens = form.remove_tokens;
+    preset.base_tokens_left = form.base_tokens_left;
+    preset.rename_folders = form.rename_folders;
+    preset.rename_files = form.rename_files;
+    preset.extended_detection = form.extended_detection;
+    preset.map_names = form.map_names;
+    preset.keep_library_files = keep_library_files_var->truth();
+    preset.library_files = _preset_library_files.value_or(state::load_settings().library_files);
+    if (const std::optional<QString> problem = state::save_preset(preset)) {
+        dialogs::show_error(this, QStringLiteral("Save preset"),
+                            QStringLiteral("The preset was not saved: ") + *problem);
+        return;
+    }
+    _refresh_presets(name);
+}
+
+void TessoranApp::_on_delete_preset()
+{
+    const QString name = _preset_combo->currentData().toString();
+    if (name.isEmpty()) {
+        return;
+    }
+    if (!dialogs::ask_yes_no(this, QStringLiteral("Delete preset"),
+                             QStringLiteral("Delete the preset '%1'?").arg(name))) {
+        return;
+    }
+    if (const std::optional<QString> problem = state::delete_preset(name)) {
+        dialogs::show_error(this, QStringLiteral("Delete preset"),
+                            QStringLiteral("The preset was not deleted: ") + *problem);
+        return;
+    }
+    _refresh_presets();
+}
+
 // ---- Subfolder checklist ----
 
 void TessoranApp::_refresh_subfolder_list()
@@ -826,6 +1012,7 @@ commands::FormValues TessoranApp::_form_values() const
     form.rename_folders = rename_folders_var->truth();
     form.rename_files = rename_files_var->truth();
     form.extended_detection = extended_detection_var->truth();
+    form.map_names = map_names_var->get();
     return form;
 }
 
@@ -932,7 +1119,7 @@ void TessoranApp::_on_cleanup()
         commands::CleanupOptions keep;
         keep.keep_library_files = keep_library_files_var->truth();
         if (keep.keep_library_files)
-            keep.library_files = state::load_settings().library_files;
+            keep.library_files = _preset_library_files.value_or(state::load_settings().library_files);
         commands::run_cleanup(
             root_dir_var->get(), prompter,
             [this](const engine::Path& root) { return selected_subfolders(root); }, *_trash,

@@ -18,6 +18,7 @@
 #include <vector>
 
 class QCloseEvent;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -64,6 +65,8 @@ public:
     std::unique_ptr<BoundValue> rename_files_var;
     std::unique_ptr<BoundValue> extended_detection_var;
     std::unique_ptr<BoundValue> keep_library_files_var;
+    // The "Map names" drop-down: the scheme's name, remembered in settings.json.
+    std::unique_ptr<BoundValue> map_names_var;
 
     // The Log / Preview box.
     LogBox* log_text = nullptr;
@@ -105,6 +108,7 @@ private:
     QWidget* _create_header(QWidget* parent);
     QWidget* _create_root_panel(QWidget* parent);
     QWidget* _create_naming_panel(QWidget* parent);
+    QWidget* _create_preset_row(QWidget* parent);
     QWidget* _create_actions_row(QWidget* parent);
     QWidget* _create_log_panel(QWidget* parent);
     QWidget* _create_footer(QWidget* parent);
@@ -112,6 +116,12 @@ private:
     void _update_group_mode_widgets();
     void _on_browse_root();
     void _on_open_website();
+
+    // Presets: the drop-down lists them; choosing one fills the form.
+    void _refresh_presets(const QString& chosen = QString());
+    void _on_preset_chosen(int index);
+    void _on_save_preset();
+    void _on_delete_preset();
 
     // Subfolder checklist.
     void _refresh_subfolder_list();
@@ -159,6 +169,12 @@ private:
     std::vector<std::unique_ptr<Tooltip>> _tooltips;
 
     QLineEdit* _path_entry = nullptr;
+    QComboBox* _preset_combo = nullptr;
+    QPushButton* _preset_delete_btn = nullptr;
+    Tooltip* _preset_hint = nullptr;
+    // The keep list of the preset last chosen, which Cleanup uses instead of
+    // settings.json's.
+    std::optional<QStringList> _preset_library_files;
     QPushButton* _undo_btn = nullptr;
     Tooltip* _undo_hint = nullptr;
     // Typing in the root field asks the journals once the typing pauses.

@@ -249,6 +249,10 @@ QListView#_subfolder_list_frame { background: %2; border: 0; border-radius: 6px;
 QLineEdit[kind="entry"] { background: %2; color: %3; border: 1px solid %5; border-radius: 6px;
                           padding: 2px 6px; selection-background-color: #1F6AA5; }
 QLineEdit[kind="entry"]:disabled { color: #6E7681; }
+QComboBox[kind="choice"] { background: %2; color: %3; border: 1px solid %5; border-radius: 6px;
+                           padding: 2px 6px; }
+QComboBox[kind="choice"]:disabled { color: #6E7681; }
+QComboBox[kind="choice"] QAbstractItemView { background: %2; color: %3; selection-background-color: #1F6AA5; }
 QPushButton[kind="outlined"] { background: %1; color: %4; border: 1px solid %4; border-radius: 6px;
                                padding: 0px 12px; }
 QPushButton[kind="outlined"]:hover { background: %2; }

@@ -2,6 +2,7 @@
 
 #include "commands/journal.h"
 #include "commands/json_text.h"
+#include "commands/map_rules_file.h"
 #include "commands/rename.h"
 #include "commands/support.h"
 #include "engine/base_names.h"
@@ -179,6 +180,10 @@ bool run_renamer(const FormValues& form,
                                              "Enable at least one option before running."));
         return false;
     }
+    std::optional<engine::NameScheme> scheme = scheme_for_run(form.map_names, form.rules_file, prompter);
+    if (!scheme)
+        return false;
+    p.scheme = std::move(*scheme);
 
     auto line = [&sink](const QString& text) { report(sink, engine::EventKind::Text, text); };
     line(apply_changes ? QStringLiteral("=== APPLY CHANGES ===") : QStringLiteral("=== DRY RUN ==="));
@@ -202,6 +207,8 @@ bool run_renamer(const FormValues& form,
     }
     if (p.detection == engine::Detection::Extended)
         line(QStringLiteral("Detection: extended"));
+    if (!p.scheme.is_default())
+        line(QStringLiteral("Map names: ") + p.scheme.name);
     line(QStringLiteral("Starting processing...\n"));
 
     p.root = *root;

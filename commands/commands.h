@@ -39,6 +39,11 @@ struct FormValues
     bool rename_files = true;
     // The "Extended map detection" check box.
     bool extended_detection = false;
+    // The "Map names" drop-down: the scheme the images are named by.
+    QString map_names = engine::DEFAULT_SCHEME_NAME;
+    // The rules file a scheme that is not built in comes from, instead of
+    // the per-user one (the command line's --rules).
+    std::optional<QString> rules_file;
 };
 
 // The modal questions and boxes a command may need. The window answers with
@@ -94,7 +99,8 @@ engine::RenameParameters read_parameters(const FormValues& form);
 using JournalDirectory = std::optional<QString>;
 
 // Preview (`apply_changes` false) or Apply: checks the form (a failed check
-// shows one box and logs nothing), writes the header, runs the rename pass
+// shows one box and logs nothing; so does a scheme that cannot be had, see
+// scheme_for_run in commands/map_rules_file.h), writes the header, runs the rename pass
 // and writes the closing lines; any failure leaving the pass becomes a
 // "[FATAL]" line. Returns false when a check stopped it. Apply journals every
 // change first; when the journal cannot be written it changes nothing and

@@ -88,6 +88,10 @@ QString warning_text(const engine::FolderWarning& warning)
         return folder + u'\'' + warning.file_name + QStringLiteral("' is '") + warning.map_type +
                QStringLiteral("' by the word '") + warning.word +
                QStringLiteral("', not by the later map word '") + warning.last_map_word + u'\'';
+    case engine::FolderWarningKind::NoSchemeWord:
+        return folder + u'\'' + warning.file_name + QStringLiteral("' is '") + warning.map_type +
+               QStringLiteral("', for which the map names '") + warning.word +
+               QStringLiteral("' have no word: Apply leaves its name as it is");
     case engine::FolderWarningKind::MissingMap:
         return folder + (warning.map_type == u"normal" ? QStringLiteral("no normal map")
                                                        : QStringLiteral("no base colour map"));
@@ -205,7 +209,8 @@ std::optional<ExplainCounts> run_explain(const QString& root_text,
                                          engine::Detection detection,
                                          Prompter& prompter,
                                          const SelectionQuery& selection,
-                                         const ExplainSink& sink)
+                                         const ExplainSink& sink,
+                                         const engine::NameScheme& scheme)
 {
     const std::optional<Path> root = checked_root(root_text, prompter);
     if (!root)
@@ -233,6 +238,8 @@ std::optional<ExplainCounts> run_explain(const QString& root_text,
     line(QStringLiteral("=== EXPLAIN MAP TYPES ==="));
     line(QStringLiteral("Root folder: ") + root->text());
     line(QStringLiteral("Detection: ") + engine::detection_text(detection));
+    if (!scheme.is_default())
+        line(QStringLiteral("Map names: ") + scheme.name);
 
     // What Organize would fix, by folder; the root's before the first folder.
     engine::OrganizeParameters organize;
@@ -318,7 +325,7 @@ std::optional<ExplainCounts> run_explain(const QString& root_text,
         event.decision = {};
         event.kind = ExplainEvent::Kind::Warning;
         for (const engine::FolderWarning& warning :
-             engine::folder_warnings(names, variant.path.name(), detection)) {
+             engine::folder_warnings(names, variant.path.name(), detection, scheme)) {
             event.warning = warning;
             sink(event);
             ++counts.warnings;
@@ -339,10 +346,12 @@ std::optional<ExplainCounts> run_explain(const QString& root_text,
                                          engine::Detection detection,
                                          Prompter& prompter,
                                          const SelectionQuery& selection,
-                                         const Logger& logger)
+                                         const Logger& logger,
+                                         const engine::NameScheme& scheme)
 {
-    return run_explain(root_text, detection, prompter, selection,
-                       [&logger](const ExplainEvent& event) { logger(render_explain_line(event)); });
+    return run_explain(
+        root_text, detection, prompter, selection,
+        [&logger](const ExplainEvent& event) { logger(render_explain_line(event)); }, scheme);
 }
 
 } // namespace commands

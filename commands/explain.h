@@ -55,18 +55,22 @@ std::optional<engine::Event> as_run_event(const ExplainEvent& event);
 // with it; then, per folder, the warnings (two images taking one new name, a
 // type decided by an earlier word, no base colour or normal map) and what
 // Organize would fix (materials directly in the root or several in one
-// folder, maps in nested folders, one map type several times). Findings go to `sink`, lines to
-// `logger`; a failed check of the root shows its box and gives nothing.
+// folder, maps in nested folders, one map type several times). New names are
+// those of `scheme`, whose missing words for a type are warned of too.
+// Findings go to `sink`, lines to `logger`; a failed check of the root shows
+// its box and gives nothing.
 std::optional<ExplainCounts> run_explain(const QString& root_text,
                                          engine::Detection detection,
                                          Prompter& prompter,
                                          const SelectionQuery& selection,
-                                         const ExplainSink& sink);
+                                         const ExplainSink& sink,
+                                         const engine::NameScheme& scheme = engine::default_scheme());
 std::optional<ExplainCounts> run_explain(const QString& root_text,
                                          engine::Detection detection,
                                          Prompter& prompter,
                                          const SelectionQuery& selection,
-                                         const Logger& logger);
+                                         const Logger& logger,
+                                         const engine::NameScheme& scheme = engine::default_scheme());
 
 // The explanation of one decision, as explain writes it after the name.
 QString describe_decision(const engine::MapTypeDecision& decision);

@@ -160,6 +160,10 @@ Subject subject_of(const Event& e)
         s.entry = "folder";
         s.error = e.text;
         break;
+    case EventKind::FileNoSchemeWord:
+        s.old_path = in_folder(e.name);
+        s.entry = "file";
+        break;
     case EventKind::FileNoMapType:
     case EventKind::FileAlreadyNamed:
     case EventKind::FilePlanned:
@@ -229,6 +233,8 @@ const char* warning_name(engine::FolderWarningKind kind)
         return "same_new_name";
     case engine::FolderWarningKind::DecidedByEarlierWord:
         return "decided_by_earlier_word";
+    case engine::FolderWarningKind::NoSchemeWord:
+        return "no_scheme_word";
     case engine::FolderWarningKind::MissingMap:
         break;
     }
@@ -279,6 +285,7 @@ EventOutcome outcome_of(EventKind kind)
     case EventKind::FileTargetExists:
     case EventKind::FileNoMapType:
     case EventKind::FileAlreadyNamed:
+    case EventKind::FileNoSchemeWord:
         return EventOutcome::Skipped;
     default:
         return EventOutcome::Info;
@@ -389,6 +396,8 @@ const char* kind_name(EventKind kind)
         return "file_no_map_type";
     case EventKind::FileAlreadyNamed:
         return "file_already_named";
+    case EventKind::FileNoSchemeWord:
+        return "file_no_scheme_word";
     case EventKind::FilePlanned:
         return "file_planned";
     case EventKind::FileRenaming:

@@ -57,6 +57,10 @@ std::optional<QString> render_line(const Event& e)
         return name_line("[SKIP] Could not detect map type for "_L1, e.name);
     case EventKind::FileAlreadyNamed:
         return name_line("[OK] Already named correctly: "_L1, e.name);
+    case EventKind::FileNoSchemeWord:
+        return name_line("[SKIP] The map names have no word for map type "_L1, e.text,
+                         ", skipping rename of '"_L1) +
+               e.name + u'\'';
     case EventKind::FilePlanned:
         return pair_line("DRY RUN file: "_L1, e.name, e.new_name);
     case EventKind::FileRenaming:

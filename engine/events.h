@@ -39,6 +39,7 @@ enum class EventKind : std::uint16_t
     FolderFailed,         // the rename failed: `text`
     FileNoMapType,
     FileAlreadyNamed,
+    FileNoSchemeWord, // the map names have no word for its map type `text`
     FilePlanned,
     FileRenaming,
     FileRenamed, // (no line)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/name_schemes.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -144,6 +146,7 @@ enum class FolderWarningKind
     SameNewName,          // two images would take the same new name: the second is skipped
     DecidedByEarlierWord, // a type decided by a word that is not the last map word of the stem
     MissingMap,           // no image of the folder is a base colour, or none is a normal map
+    NoSchemeWord,         // the map names have no word for an image's type: Apply leaves it
 };
 
 struct FolderWarning
@@ -153,9 +156,9 @@ struct FolderWarning
     QString file_name;       // SameNewName: the image that would be skipped; DecidedByEarlierWord: the image
     QString other_file_name; // SameNewName: the image that takes the name first (sorted order)
     QString new_name;        // SameNewName: the name both would take
-    QString map_type;        // DecidedByEarlierWord: the type; MissingMap: "basecolor" or "normal"
-    QString word;            // DecidedByEarlierWord: the deciding word
-    QString last_map_word;   // DecidedByEarlierWord: the later map word that lost
+    QString map_type; // DecidedByEarlierWord, NoSchemeWord: the type; MissingMap: "basecolor" or "normal"
+    QString word;     // DecidedByEarlierWord: the deciding word; NoSchemeWord: the scheme's name
+    QString last_map_word; // DecidedByEarlierWord: the later map word that lost
 };
 
 // The warnings for one folder. `image_file_names`: the names of the folder's
@@ -163,8 +166,12 @@ struct FolderWarning
 // `folder_display_name`: the name the files would be named after (the new
 // folder name, or any placeholder). Same-name pairs follow the pass's sorted
 // order. A folder without images gets no MissingMap warnings. A packed map
-// holding colour or normal counts as such (albedo_ao, ao_normal).
-QList<FolderWarning>
-folder_warnings(const QList<QString>& image_file_names, const QString& folder_display_name, Detection mode);
+// holding colour or normal counts as such (albedo_ao, ao_normal). New names
+// are those `scheme` gives, and an image whose type it has no word for is
+// warned of.
+QList<FolderWarning> folder_warnings(const QList<QString>& image_file_names,
+                                     const QString& folder_display_name,
+                                     Detection mode,
+                                     const NameScheme& scheme = default_scheme());
 
 } // namespace engine

@@ -102,8 +102,10 @@ bool holds_channel(const QString& type, QStringView channel)
 
 } // namespace
 
-QList<FolderWarning>
-folder_warnings(const QList<QString>& image_file_names, const QString& folder_display_name, Detection mode)
+QList<FolderWarning> folder_warnings(const QList<QString>& image_file_names,
+                                     const QString& folder_display_name,
+                                     Detection mode,
+                                     const NameScheme& scheme)
 {
     struct Image
     {
@@ -135,7 +137,12 @@ folder_warnings(const QList<QString>& image_file_names, const QString& folder_di
         holder.insert(key(image.name), image.name);
     bool colour = false;
     bool normal = false;
+    const QSet<QString> own_stems =
+        scheme.is_default() ? QSet<QString>() : scheme.own_stems(folder_display_name);
     for (const Image& image : images) {
+        // A name that already is another scheme's own stays, as in the pass.
+        if (own_stems.contains(image.stem))
+            continue;
         const MapTypeDecision decision = detector.explain(image.stem);
         if (!decision.type)
             continue;
@@ -153,7 +160,22 @@ folder_warnings(const QList<QString>& image_file_names, const QString& folder_di
                                   decision.last_map_word};
             warnings << warning;
         }
-        const QString new_name = folder_display_name + u'_' + *decision.type + image.suffix;
+        const std::optional<QString> word = scheme.word_for(*decision.type);
+        if (!word) {
+            FolderWarning warning{FolderWarningKind::NoSchemeWord,
+                                  folder_display_name,
+                                  image.name,
+                                  {},
+                                  {},
+                                  *decision.type,
+                                  scheme.name,
+                                  {}};
+            warnings << warning;
+            continue;
+        }
+        const QString new_name = scheme.is_default()
+                                     ? folder_display_name + u'_' + *decision.type + image.suffix
+                                     : scheme.file_name(folder_display_name, *word, image.suffix);
         if (new_name == image.name)
             continue;
         const auto taken = holder.constFind(key(new_name));

@@ -190,15 +190,22 @@ void highest_resolution_first(std::vector<Step>& steps)
 }
 
 // The images of an open folder, in the order of its entries, and what
-// happens to each: renamed to "{folder_display_name}_{map type}{suffix}"
-// (with its sidecars after it), or reported as having no map type or its
-// name already. A new name that cannot stand as a name ends the steps with a
-// Stop, where a pass that decides one file at a time would have thrown.
+// happens to each: renamed to "{folder_display_name}_{map type}{suffix}", or
+// as `scheme` names it (with its sidecars after it), or reported as having no
+// map type, no word in the scheme, or its name already. A new name that
+// cannot stand as a name ends the steps with a Stop, where a pass that
+// decides one file at a time would have thrown.
 std::vector<Step> plan_files(const OpenFolder& open_folder,
                              const QString& folder_display_name,
                              Detection detection,
+                             const NameScheme& scheme,
                              bool journaled)
 {
+    // The default scheme's words are the types' own names, which detection
+    // reads back; another scheme's words (N, BC, MaskMap) may read as no
+    // type or as another, so a name that already is the scheme's own stays.
+    const bool default_names = scheme.is_default();
+    const QSet<QString> own_stems = default_names ? QSet<QString>() : scheme.own_stems(folder_display_name);
     // Extended detection reads each name beside the folder's other images.
     std::optional<MapTypeDetector> detector;
     if (detection == Detection::Extended) {
@@ -224,6 +231,11 @@ std::vector<Step> plan_files(const OpenFolder& open_folder,
         Step step;
         step.event.name = file_name;
         const QStringView stem = QStringView(file_name).left(file_name.size() - suffix.size());
+        if (!own_stems.isEmpty() && own_stems.contains(stem.toString())) {
+            step.event.kind = EventKind::FileAlreadyNamed;
+            steps.push_back(std::move(step));
+            continue;
+        }
         const std::optional<QString> map_type = detector ? detector->detect(stem) : detect_map_type(stem);
         if (!map_type) {
             step.event.kind = EventKind::FileNoMapType;
@@ -231,11 +243,22 @@ std::vector<Step> plan_files(const OpenFolder& open_folder,
             continue;
         }
         QString& new_name = step.event.new_name;
-        new_name.reserve(folder_display_name.size() + 1 + map_type->size() + suffix.size());
-        new_name += folder_display_name;
-        new_name += u'_';
-        new_name += *map_type;
-        new_name += suffix;
+        if (default_names) {
+            new_name.reserve(folder_display_name.size() + 1 + map_type->size() + suffix.size());
+            new_name += folder_display_name;
+            new_name += u'_';
+            new_name += *map_type;
+            new_name += suffix;
+        } else if (const std::optional<QString> word = scheme.word_for(*map_type)) {
+            new_name = scheme.file_name(folder_display_name, *word, suffix);
+        } else {
+            // Never guessed: a packed map or a DirectX normal the scheme has
+            // no word for keeps its name.
+            step.event.kind = EventKind::FileNoSchemeWord;
+            step.event.text = *map_type;
+            steps.push_back(std::move(step));
+            continue;
+        }
         if (new_name == file_name) {
             step.event.kind = EventKind::FileAlreadyNamed;
             step.event.new_name.clear();
@@ -273,6 +296,7 @@ StepGroup plan_files_at(const std::shared_ptr<const OpenFolder>& root_folder,
                         const Path& folder,
                         const QString& folder_display_name,
                         Detection detection,
+                        const NameScheme& scheme,
                         bool journaled)
 {
     StepGroup group;
@@ -287,7 +311,7 @@ StepGroup plan_files_at(const std::shared_ptr<const OpenFolder>& root_folder,
         }
         return group;
     }
-    group.steps = plan_files(*open_folder, folder_display_name, detection, journaled);
+    group.steps = plan_files(*open_folder, folder_display_name, detection, scheme, journaled);
     group.place = std::move(open_folder);
     group.folder = folder;
     return group;
@@ -442,7 +466,7 @@ Plan plan_rename_pass(const RenameParameters& p)
         if (p.rename_files && !stops) {
             unit.body = [root_folder, folder = subfolders[i].path, old_name = subfolders[i].entry->name,
                          new_name = p.rename_subfolders ? std::optional(new_names[i]) : std::nullopt,
-                         detection = p.detection](const HeadResult& head) {
+                         detection = p.detection, scheme = p.scheme](const HeadResult& head) {
                 // Where the files are and whose name they take, by what
                 // became of the folder's rename.
                 QString current_name = old_name;
@@ -464,7 +488,7 @@ Plan plan_rename_pass(const RenameParameters& p)
                     }
                 }
                 return plan_files_at(root_folder, current_name, current_folder, display_name, detection,
-                                     head.journaled);
+                                     scheme, head.journaled);
             };
         }
         unit.alone = subfolders[i].distinct;
@@ -476,11 +500,14 @@ Plan plan_rename_pass(const RenameParameters& p)
     return plan;
 }
 
-Plan plan_files_in_folder(const Path& folder, const QString& folder_display_name, Detection detection)
+Plan plan_files_in_folder(const Path& folder,
+                          const QString& folder_display_name,
+                          Detection detection,
+                          const NameScheme& scheme)
 {
     Plan plan;
     PlanUnit unit;
-    unit.body = [folder, folder_display_name, detection](const HeadResult& head) {
+    unit.body = [folder, folder_display_name, detection, scheme](const HeadResult& head) {
         // Held open for the whole file pass: every test and rename is made
         // by name inside it. Opening it is also the test that it is a
         // folder; only when it cannot be opened does it matter whether it is
@@ -497,7 +524,7 @@ Plan plan_files_in_folder(const Path& folder, const QString& folder_display_name
             }
             return group;
         }
-        group.steps = plan_files(*open_folder, folder_display_name, detection, head.journaled);
+        group.steps = plan_files(*open_folder, folder_display_name, detection, scheme, head.journaled);
         group.place = std::move(open_folder);
         group.folder = folder;
         return group;

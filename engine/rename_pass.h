@@ -2,10 +2,12 @@
 
 // The rename pass as a plan: the variant folders of a root renamed to a
 // numbered pattern, and the texture images in them to
-// "{folder}_{map type}{suffix}". The planner only reads the disk; the
+// "{folder}_{map type}{suffix}", or by the pattern and words of another
+// map-name scheme. The planner only reads the disk; the
 // executor (commands/executor.h) previews or applies the plan.
 
 #include "engine/map_detection.h"
+#include "engine/name_schemes.h"
 #include "engine/path.h"
 #include "engine/plan.h"
 
@@ -43,6 +45,8 @@ struct RenameParameters
     std::optional<PathSet> selected_subfolders;
     // How map types are read from the image names.
     Detection detection = Detection::Standard;
+    // How the images are named: the default writes "{folder}_{map type}".
+    NameScheme scheme = default_scheme();
     // The file passes of this many folders run side by side; 1 runs the whole
     // pass on the caller's thread; 0 chooses: DEFAULT_WORKERS where the root
     // lies on a share (OpenFolder::remote()), else 1. Either way the events,
@@ -59,7 +63,11 @@ struct RenameParameters
 Plan plan_rename_pass(const RenameParameters& parameters);
 
 // The file pass of one folder alone, as a plan of one unit: its recognised
-// images renamed to "{folder_display_name}_{map type}{suffix}".
-Plan plan_files_in_folder(const Path& folder, const QString& folder_display_name, Detection detection);
+// images renamed to "{folder_display_name}_{map type}{suffix}", or as
+// `scheme` names them.
+Plan plan_files_in_folder(const Path& folder,
+                          const QString& folder_display_name,
+                          Detection detection,
+                          const NameScheme& scheme = default_scheme());
 
 } // namespace engine

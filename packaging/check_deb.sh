@@ -8,7 +8,7 @@ build=$(cd "$1" && pwd)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-cmake --build "$build" --target tessoran tessoran-cli
+cmake --build "$build" --target tessoran tessoran-cli tessoran_docs
 (cd "$build" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1) || { cat "$out/cpack.log"; exit 1; }
 deb=$(ls "$out"/tessoran_*.deb)
 echo "built $deb"
@@ -17,7 +17,15 @@ fail=0
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for path in ./usr/bin/tessoran ./usr/bin/tessoran-cli \
             ./usr/share/tessoran/logo.png ./usr/share/tessoran/logo.ico \
-            ./usr/share/applications/tessoran.desktop \
+            ./usr/share/applications/io.github.pellucar.tessoran.desktop \
+            ./usr/share/metainfo/io.github.pellucar.tessoran.metainfo.xml \
+            ./usr/share/man/man1/tessoran.1.gz ./usr/share/man/man1/tessoran-cli.1.gz \
+            ./usr/share/bash-completion/completions/tessoran-cli \
+            ./usr/share/zsh/vendor-completions/_tessoran-cli \
+            ./usr/share/fish/vendor_completions.d/tessoran-cli.fish \
+            ./usr/share/doc/tessoran/copyright ./usr/share/doc/tessoran/changelog.gz \
+            ./usr/share/icons/hicolor/32x32/apps/tessoran.png \
+            ./usr/share/icons/hicolor/48x48/apps/tessoran.png \
             ./usr/share/icons/hicolor/16x16/apps/tessoran.png \
             ./usr/share/icons/hicolor/256x256/apps/tessoran.png \
             ./usr/share/icons/hicolor/scalable/apps/tessoran.svg; do
@@ -46,12 +54,12 @@ for bin in tessoran tessoran-cli; do
 done
 cmp -s "$out/root/usr/share/tessoran/logo.png" "$(dirname "$0")/../resources/logo.png" \
     || { echo "logo.png differs from resources/logo.png"; fail=1; }
-grep -qx 'Exec=tessoran' "$out/root/usr/share/applications/tessoran.desktop" \
+grep -qx 'Exec=tessoran' "$out/root/usr/share/applications/io.github.pellucar.tessoran.desktop" \
     || { echo "desktop entry does not start tessoran"; fail=1; }
-grep -qx 'Icon=tessoran' "$out/root/usr/share/applications/tessoran.desktop" \
+grep -qx 'Icon=tessoran' "$out/root/usr/share/applications/io.github.pellucar.tessoran.desktop" \
     || { echo "desktop entry names no icon"; fail=1; }
 if command -v desktop-file-validate >/dev/null 2>&1; then
-    desktop-file-validate "$out/root/usr/share/applications/tessoran.desktop" || fail=1
+    desktop-file-validate "$out/root/usr/share/applications/io.github.pellucar.tessoran.desktop" || fail=1
 fi
 
 [ "$fail" -eq 0 ] && echo "package contents as expected"

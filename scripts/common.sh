@@ -4,9 +4,10 @@
 TESSORAN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 TESSORAN_BUILD="${TESSORAN_BUILD:-$TESSORAN_ROOT/build}"
 
-# Debian 12 packages the build and the tests need.
+# Debian 12 packages the build and the tests need (the shells and groff run
+# the generated completions and man pages).
 TESSORAN_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-                   ccache ${TESSORAN_EXTRA_PACKAGES:-})
+                   ccache bash zsh fish groff-base ${TESSORAN_EXTRA_PACKAGES:-})
 
 tessoran_install_missing() {
     local missing=()

@@ -6,6 +6,7 @@
 #   docs/screenshot-preview.png  a Preview of the library
 #   docs/screenshot-cleanup.png  the Cleanup question over its list
 #   docs/screenshot-undo.png     the window after Apply and Undo last run
+#   docs/screenshot-schemes.png  a preset chosen, with Unreal map names, and its Preview
 #
 # Usage: scripts/screenshot.sh [BUILD_DIR]   (default: build/, built if needed)
 #
@@ -59,6 +60,10 @@ home=$work/home
 mkdir -p "$home/.pellucar_tessoran"
 printf '{"disclaimer_acknowledged": true}' > "$home/.pellucar_tessoran/disclaimer_state.json"
 printf '{"width": 1040, "height": 1220, "x": 0, "y": 0}' > "$home/.pellucar_tessoran/window_state.json"
+cat > "$home/.pellucar_tessoran/presets.json" << 'EOF2'
+{"tessoran_presets": 1, "presets": {"Unreal props": {"naming_mode": "category_subcategory", "category": "Wood",
+ "subcategory": "Planks", "extended_detection": true, "map_names": "unreal"}}}
+EOF2
 
 # A small library as texture sites hand it out, at a path that reads well.
 rm -rf "$demo"
@@ -79,7 +84,7 @@ make_files() {
 make_files "oak planks" oak_albedo.jpg oak_nrm.png oak_rough.png notes.txt
 make_files "Pine" pine_preview.jpg pine_rough.PNG pine_height.tif readme.pdf
 make_files "Walnut Dark 2K" walnut_diffuse.png walnut_normal_gl.png walnut_ao.png license.txt previews/
-make_files "Ash_Old" Ash_BaseColor.jpg Ash_Roughness.jpg Ash_Displacement.exr
+make_files "Ash_Old" Ash_BaseColor.jpg Ash_Roughness.jpg Ash_Displacement.exr Ash_MaskMap.png
 
 display=
 for n in $(seq 90 120); do
@@ -127,11 +132,11 @@ shot screenshot-empty.png
 click 300 92 # root entry
 xdotool type --delay 2 "$library"
 xdotool key Return
-click 285 375 # Category
+click 285 413 # Category
 xdotool type --delay 2 "Wood"
-click 677 375 # Subcategory
+click 677 413 # Subcategory
 xdotool type --delay 2 "Planks"
-actions=616 # the row of Preview changes ... Undo last run
+actions=688 # the row of Preview changes ... Undo last run
 click 81 $actions # Preview changes
 shot screenshot-preview.png
 
@@ -145,9 +150,17 @@ click 230 $actions # Apply changes
 sleep 0.5
 xdotool key Return # Yes
 sleep 0.5
-click 499 $actions # Clear log
-click 616 $actions # Undo last run
+click 653 $actions # Clear log
+click 770 $actions # Undo last run
 sleep 0.5
 xdotool key Return # Yes
 sleep 0.5
 shot screenshot-undo.png
+
+click 653 $actions # Clear log
+click 181 321 # Preset: the drop-down opens
+sleep 0.5
+xdotool key Down Return # "Unreal props"
+sleep 0.5
+click 81 $actions # Preview changes
+shot screenshot-schemes.png

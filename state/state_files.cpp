@@ -30,6 +30,7 @@ const QString MAP_RULES_FILE_NAME = QStringLiteral("map_rules.json");
 const QString EXTENDED_DETECTION_KEY = QStringLiteral("extended_map_detection");
 const QString KEEP_LIBRARY_FILES_KEY = QStringLiteral("keep_library_files");
 const QString LIBRARY_FILES_KEY = QStringLiteral("library_files");
+const QString MAP_NAMES_KEY = QStringLiteral("map_names");
 
 constexpr qint64 INT_MAX64 = std::numeric_limits<qint64>::max();
 constexpr qint64 INT_MIN64 = std::numeric_limits<qint64>::min();
@@ -209,6 +210,10 @@ Settings load_settings()
     const auto list = members.constFind(LIBRARY_FILES_KEY);
     if (list != members.constEnd() && list->kind == Value::Kind::Array && list->only_strings)
         settings.library_files = list->strings;
+    const auto map_names = members.constFind(MAP_NAMES_KEY);
+    if (map_names != members.constEnd() && map_names->kind == Value::Kind::String &&
+        !map_names->text.isEmpty())
+        settings.map_names = map_names->text;
     return settings;
 }
 
@@ -247,6 +252,8 @@ void save_settings(const Settings& settings)
     for (const QString& item : settings.library_files)
         items << json_string(item);
     text += u", \"%1\": [%2]"_s.arg(LIBRARY_FILES_KEY, items.join(u", "_s));
+    if (settings.map_names != Settings().map_names)
+        text += u", \"%1\": %2"_s.arg(MAP_NAMES_KEY, json_string(settings.map_names));
     text += u'}';
     write_state_file(_get_settings_path(), text.toUtf8());
 }

@@ -69,6 +69,9 @@ struct Settings
     // The names of the files a library keeps (wildcards, letter case
     // ignored). Written out in full, so that a studio can edit the list.
     QStringList library_files = DEFAULT_LIBRARY_FILES;
+    // The "Map names" drop-down: the scheme's name. Written only when it is
+    // not the default, so the file of a user who never chose one stays as it was.
+    QString map_names = QStringLiteral("tessoran");
 };
 
 Settings load_settings();

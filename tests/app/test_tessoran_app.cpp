@@ -2,6 +2,7 @@
 #include "app/tessoran_app.h"
 #include "app/theme.h"
 #include "app/window_geometry.h"
+#include "state/presets.h"
 #include "state/state_files.h"
 #include "tests/support/temp_tree.h"
 #include "widgets/checklist.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEnterEvent>
@@ -205,7 +207,7 @@ private Q_SLOTS:
                  u"Group & number by existing folder names"_s);
     }
 
-    void hints_on_exactly_twenty_one_controls_in_order()
+    void hints_on_exactly_twenty_five_controls_in_order()
     {
         auto& w = open_window();
         QStringList hinted;
@@ -217,6 +219,9 @@ private Q_SLOTS:
         QCOMPARE(hinted, (QStringList{u"path_entry"_s,
                                       u"browse_btn"_s,
                                       u"sub_label"_s,
+                                      u"preset_combo"_s,
+                                      u"preset_save_btn"_s,
+                                      u"preset_delete_btn"_s,
                                       u"mode1_radio"_s,
                                       u"category_entry"_s,
                                       u"subcategory_entry"_s,
@@ -229,6 +234,7 @@ private Q_SLOTS:
                                       u"rename_files_cb"_s,
                                       u"extended_detection_cb"_s,
                                       u"keep_library_files_cb"_s,
+                                      u"map_names_combo"_s,
                                       u"preview_btn"_s,
                                       u"run_btn"_s,
                                       u"cleanup_btn"_s,
@@ -1434,6 +1440,117 @@ private Q_SLOTS:
         m_window.reset();
         auto& next = open_window();
         QCOMPARE(next.window_geometry(), u"1024x640+0+%1"_s.arg(shown->y));
+    }
+
+    // Chooses the item of a drop-down whose data is `value`, as a click would.
+    void choose(QComboBox* combo, const QString& value)
+    {
+        const int index = combo->findData(value);
+        QVERIFY2(index >= 0, qPrintable(value));
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+    }
+
+    void map_names_drop_down()
+    {
+        QFile::remove(state::_get_settings_path());
+        QTemporaryDir dir;
+        tests::make_tree(dir.path(), {u"Oak/oak_albedo.jpg"_s, u"Oak/oak_orm.png"_s});
+        open_window();
+        auto* combo = find<QComboBox>(u"map_names_combo"_s);
+        QCOMPARE(combo->currentData().toString(), u"tessoran"_s);
+        QStringList items;
+        for (int i = 0; i < combo->count(); ++i) {
+            items << combo->itemData(i).toString();
+        }
+        QCOMPARE(items, (QStringList{u"tessoran"_s, u"unreal"_s, u"unity"_s, u"godot"_s, u"gltf"_s}));
+        choose(combo, u"unity"_s);
+        QCOMPARE(m_window->map_names_var->get(), u"unity"_s);
+        QCOMPARE(state::load_settings().map_names, u"unity"_s);
+        enter_root(dir.path());
+        m_window->category_var->set(u"Wood"_s);
+        QTest::mouseClick(button(u"preview_btn"_s), Qt::LeftButton);
+        QVERIFY2(log().contains(u"Map names: unity\n"_s), qPrintable(log()));
+        QVERIFY(log().contains(u"DRY RUN file: 'oak_albedo.jpg' -> 'Wood_01_BaseMap.jpg'\n"_s));
+        // Remembered: the next window starts with it.
+        m_window.reset();
+        open_window();
+        QCOMPARE(find<QComboBox>(u"map_names_combo"_s)->currentData().toString(), u"unity"_s);
+        choose(find<QComboBox>(u"map_names_combo"_s), u"tessoran"_s);
+        QCOMPARE(state::load_settings().map_names, u"tessoran"_s);
+        QFile::remove(state::_get_settings_path());
+    }
+
+    void presets_save_choose_and_delete()
+    {
+        QFile::remove(state::presets_path());
+        open_window();
+        auto* combo = find<QComboBox>(u"preset_combo"_s);
+        QCOMPARE(combo->count(), 1); // "(none)"
+        QVERIFY(!button(u"preset_delete_btn"_s)->isEnabled());
+        m_window->category_var->set(u"Metal"_s);
+        m_window->naming_mode_var->set(engine::MODE_GROUP_EXISTING);
+        m_window->remove_tokens_var->set(u"Vol1"_s);
+        m_window->extended_detection_var->set(true);
+        choose(find<QComboBox>(u"map_names_combo"_s), u"godot"_s);
+        dialogs::presets::set_next_text(u"  Godot metals "_s);
+        QTest::mouseClick(button(u"preset_save_btn"_s), Qt::LeftButton);
+        QCOMPARE(dialogs::presets::take_records(),
+                 (QList<Record>{{Record::Text, u"Save preset"_s, u"Name of the preset:"_s}}));
+        const state::PresetsRead read = state::load_presets();
+        QCOMPARE(read.presets.size(), 1);
+        QCOMPARE(read.presets.front().name, u"Godot metals"_s);
+        QCOMPARE(read.presets.front().map_names, std::optional(u"godot"_s));
+        QCOMPARE(combo->currentText(), u"Godot metals"_s);
+        QVERIFY(button(u"preset_delete_btn"_s)->isEnabled());
+
+        // The form changes; choosing the preset brings every value back.
+        m_window->category_var->set(u"Wood"_s);
+        m_window->naming_mode_var->set(engine::MODE_CATEGORY_SUBCATEGORY);
+        m_window->extended_detection_var->set(false);
+        choose(find<QComboBox>(u"map_names_combo"_s), u"gltf"_s);
+        choose(combo, u"Godot metals"_s);
+        QCOMPARE(find<QLineEdit>(u"category_entry"_s)->text(), u"Metal"_s);
+        QVERIFY(find<QRadioButton>(u"mode2_radio"_s)->isChecked());
+        QCOMPARE(find<QLineEdit>(u"remove_entry"_s)->text(), u"Vol1"_s);
+        QVERIFY(find<QCheckBox>(u"extended_detection_cb"_s)->isChecked());
+        QCOMPARE(find<QComboBox>(u"map_names_combo"_s)->currentData().toString(), u"godot"_s);
+
+        // Delete asks; No keeps it, Yes removes it.
+        QTest::mouseClick(button(u"preset_delete_btn"_s), Qt::LeftButton);
+        QCOMPARE(state::load_presets().presets.size(), 1);
+        dialogs::presets::set_next_answer(true);
+        QTest::mouseClick(button(u"preset_delete_btn"_s), Qt::LeftButton);
+        QCOMPARE(
+            dialogs::presets::take_records(),
+            (QList<Record>{{Record::Question, u"Delete preset"_s, u"Delete the preset 'Godot metals'?"_s},
+                           {Record::Question, u"Delete preset"_s, u"Delete the preset 'Godot metals'?"_s}}));
+        QVERIFY(state::load_presets().presets.isEmpty());
+        QCOMPARE(combo->count(), 1);
+        // The choices the preset made stay out of the tests after this one.
+        QFile::remove(state::_get_settings_path());
+    }
+
+    void damaged_presets_file_is_reported_and_kept()
+    {
+        const QByteArray damaged = "{\"tessoran_presets\": 1, \"presets\": [}";
+        QDir().mkpath(QFileInfo(state::presets_path()).absolutePath());
+        QFile file(state::presets_path());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(damaged);
+        file.close();
+        open_window();
+        QVERIFY2(log().startsWith(u"Presets: "_s + state::presets_path() + u":1:"_s), qPrintable(log()));
+        QCOMPARE(find<QComboBox>(u"preset_combo"_s)->count(), 1);
+        // Saving refuses rather than write over what the file holds.
+        dialogs::presets::set_next_text(u"New"_s);
+        QTest::mouseClick(button(u"preset_save_btn"_s), Qt::LeftButton);
+        const QList<Record> records = dialogs::presets::take_records();
+        QCOMPARE(records.size(), 2);
+        QCOMPARE(records.at(1).kind, Record::Error);
+        QVERIFY(records.at(1).text.startsWith(u"The preset was not saved: "_s + state::presets_path()));
+        QCOMPARE(tests::read_file(state::presets_path()).toUtf8(), damaged);
+        QFile::remove(state::presets_path());
     }
 };
 

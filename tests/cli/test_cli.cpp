@@ -1,5 +1,8 @@
-// tessoran-cli end to end: real processes, real folders, exact output.
+// tessoran-cli on real folders with exact output: most cases run the command
+// table in-process on captured streams; a few run the real program end to end
+// (its standard streams, its environment, the libraries it links).
 
+#include "cli/run.h"
 #include "tests/support/temp_tree.h"
 
 #include <QDir>
@@ -22,9 +25,10 @@ struct Result
     QByteArray err;
 };
 
-Result run_cli(const QStringList& args,
-               const QString& working_dir = QString(),
-               const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+// The real program, with no terminal to answer on.
+Result run_process(const QStringList& args,
+                   const QString& working_dir = QString(),
+                   const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
     process.setProcessEnvironment(env);
@@ -35,6 +39,14 @@ Result run_cli(const QStringList& args,
     if (!process.waitForFinished(60000))
         return {};
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+// The same command line run in-process, with no terminal to answer on.
+Result run_cli(const QStringList& args)
+{
+    cli::CapturedConsole console;
+    const int status = cli::run(QStringList{u"tessoran-cli"_s} + args, console);
+    return {status, console.output, console.errors};
 }
 
 } // namespace
@@ -77,8 +89,8 @@ void CliTest::preview_prints_the_log_exactly()
                      {u"oak planks/notes.txt"_s, u"oak planks/oak_albedo.jpg"_s, u"oak planks/oak_nrm.png"_s,
                       u"Pine/pine_preview.jpg"_s, u"Pine/pine_rough.PNG"_s});
     const QStringList before = tests::list_tree(dir.path());
-    const Result r = run_cli({u"preview"_s, u"  "_s + dir.path() + u"/  "_s, u"--category"_s, u"Wood"_s,
-                              u"--subcategory=Planks"_s});
+    const Result r = run_process({u"preview"_s, u"  "_s + dir.path() + u"/  "_s, u"--category"_s, u"Wood"_s,
+                                  u"--subcategory=Planks"_s});
     const QByteArray root = QFile::encodeName(QDir::toNativeSeparators(QDir::cleanPath(dir.path())));
     QCOMPARE(r.err, QByteArray());
 #if defined(Q_OS_WIN)
@@ -119,7 +131,7 @@ void CliTest::apply_needs_a_yes()
 {
     QTemporaryDir dir;
     tests::make_tree(dir.path(), {u"Oak/oak_nrm.png"_s});
-    Result r = run_cli({u"apply"_s, dir.path(), u"--category"_s, u"Wood"_s});
+    Result r = run_process({u"apply"_s, dir.path(), u"--category"_s, u"Wood"_s});
     QCOMPARE(r.exit_code, 2);
     QCOMPARE(r.out, QByteArray());
     QVERIFY(r.err.startsWith("Apply changes: Are you sure you want to apply the renaming changes?"));
@@ -220,12 +232,12 @@ void CliTest::usage_errors()
 
 void CliTest::help()
 {
-    const Result r = run_cli({u"--help"_s});
+    const Result r = run_process({u"--help"_s});
     QCOMPARE(r.exit_code, 0);
     QVERIFY(r.out.startsWith("Usage:\n  tessoran-cli preview ROOT"));
     QCOMPARE(r.err, QByteArray());
 
-    const Result version = run_cli({u"--version"_s});
+    const Result version = run_process({u"--version"_s});
     QCOMPARE(version.exit_code, 0);
     QVERIFY(QRegularExpression(u"^tessoran-cli \\d+\\.\\d+\\.\\d+\\n$"_s)
                 .match(QString::fromUtf8(version.out))
@@ -456,7 +468,7 @@ void CliTest::cleanup_without_a_data_directory()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"HOME"_s, home.path());
     env.insert(u"XDG_DATA_HOME"_s, home.path() + u"/.local/share"_s);
-    const Result r = run_cli({u"cleanup"_s, home.path() + u"/lib"_s, u"--yes"_s}, cwd.path(), env);
+    const Result r = run_process({u"cleanup"_s, home.path() + u"/lib"_s, u"--yes"_s}, cwd.path(), env);
     QCOMPARE(r.exit_code, 0);
     QVERIFY(r.out.endsWith("Sent 1 item(s) to the system bin, 0 error(s).\n"));
     QCOMPARE(tests::list_tree(cwd.path()), QStringList());

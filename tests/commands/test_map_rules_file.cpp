@@ -172,9 +172,9 @@ void MapRulesFileTest::mistakes_data()
                                      << u"r.json:1:20: this program reads version 1 of the rules format; "
                                         u"\"tessoran_rules\" must be 1"_s;
     QTest::newRow("unknown section")
-        << QByteArray("{\"tessoran_rules\": 1, \"schemes\": {}}")
-        << u"r.json:1:23: unknown section \"schemes\"; the sections are \"tessoran_rules\", \"map_words\", "
-           u"\"ignored_words\" and \"never_map_words\""_s;
+        << QByteArray("{\"tessoran_rules\": 1, \"naming\": {}}")
+        << u"r.json:1:23: unknown section \"naming\"; the sections are \"tessoran_rules\", \"map_words\", "
+           u"\"ignored_words\", \"never_map_words\" and \"schemes\""_s;
     QTest::newRow("a key twice")
         << QByteArray("{\"tessoran_rules\": 1,\n\"ignored_words\": [],\n\"ignored_words\": [\"UE\"]}")
         << u"r.json:3:1: the key \"ignored_words\" is given twice in this object (first at line 2, column 1)"_s;
