@@ -10,6 +10,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace commands {
 
 namespace {
@@ -214,11 +216,21 @@ std::optional<UndoTarget> find_undo_target(Journals& journals, const Path& key, 
 class Reverser
 {
 public:
-    Reverser(const Path& root, const UndoState& state, qint64& recorded)
+    Reverser(const Path& root,
+             const UndoState& state,
+             const std::vector<JournalChange>& changes,
+             qint64& recorded)
         : m_root(root)
         , m_state(state)
         , m_recorded(recorded)
-    {}
+    {
+        for (const JournalChange& change : changes) {
+            if (const std::optional<QString> key = new_key(change)) {
+                m_claims[*key].push_back(&change);
+                m_vacated[*old_key(change)].push_back(change.n);
+            }
+        }
+    }
 
     engine::StepGroup plan(const JournalChange& change) const
     {
@@ -255,6 +267,53 @@ public:
     }
 
 private:
+    // Where a rename or a move put its entry, and where it took it from, as
+    // one text per place: the folder it was made in and the name, or the
+    // path below the root.
+    static std::optional<QString> new_key(const JournalChange& change)
+    {
+        if (change.kind == Kind::File || change.kind == Kind::Folder)
+            return change.in + u'\n' + change.new_name;
+        if (change.kind == Kind::Move)
+            return u'\n' + change.new_name;
+        return std::nullopt;
+    }
+    static std::optional<QString> old_key(const JournalChange& change)
+    {
+        if (change.kind == Kind::File || change.kind == Kind::Folder)
+            return change.in + u'\n' + change.old_name;
+        if (change.kind == Kind::Move)
+            return u'\n' + change.old_name;
+        return std::nullopt;
+    }
+
+    // Whether an interrupted change whose old and new names both exist was
+    // refused: an earlier change of the run made that new name, and nothing
+    // of the run moved it away since, so the no-replace rename found it
+    // taken. (Two resolutions of one map both aim at its one name; the run
+    // can end between the second's intent and its [SKIP].)
+    bool refused_as_taken(const JournalChange& change) const
+    {
+        const QString key = *new_key(change);
+        for (const JournalChange* earlier : m_claims.value(key)) {
+            if (earlier->n >= change.n)
+                continue;
+            const bool made = earlier->outcome == Outcome::Done ||
+                              (earlier->outcome == Outcome::Unknown &&
+                               !name_taken(change.kind == Kind::Move
+                                               ? below(m_root, earlier->old_name)
+                                               : place_of(m_root, *earlier).child(earlier->old_name)));
+            if (!made)
+                continue;
+            const QList<qint64> vacated = m_vacated.value(key);
+            const bool moved_away = std::any_of(vacated.cbegin(), vacated.cend(),
+                                                [&](qint64 n) { return n > earlier->n && n < change.n; });
+            if (!moved_away)
+                return true;
+        }
+        return false;
+    }
+
     bool made_already(const JournalChange& change) const
     {
         const Path place = place_of(m_root, change);
@@ -322,6 +381,8 @@ private:
             const bool has_old = name_taken(before);
             if (has_old && !has_new)
                 return; // never made: nothing to reverse
+            if (has_old && has_new && refused_as_taken(change))
+                return; // never made: an earlier change had taken its name
             if (has_old && has_new) {
                 fail(group, head + u"both names exist, so it cannot tell which one the run made"_s, change,
                      place);
@@ -390,6 +451,8 @@ private:
             const bool has_old = name_taken(before);
             if (has_old && !has_new)
                 return; // never made
+            if (has_old && has_new && refused_as_taken(change))
+                return; // never made: an earlier change had taken its path
             if (has_old && has_new) {
                 fail_at(group, head + u"both exist, so it cannot tell which one the run moved"_s, now, before,
                         change.is_folder);
@@ -457,6 +520,8 @@ private:
     Path m_root;
     const UndoState& m_state;
     qint64& m_recorded;
+    QHash<QString, QList<const JournalChange*>> m_claims; // by new_key
+    QHash<QString, QList<qint64>> m_vacated;              // by old_key
 };
 
 // The question an undo asks before it changes anything.
@@ -534,7 +599,7 @@ run_undo(const QString& root_text, Prompter& prompter, const EventSink& sink, co
     // comes, as the disk is then.
     qint64 reversed = 0;
     qint64 errors = 0;
-    const Reverser reverser(root, state, reversed);
+    const Reverser reverser(root, state, found->to_reverse, reversed);
     engine::Plan plan;
     for (const JournalChange& change : found->to_reverse) {
         engine::PlanUnit unit;

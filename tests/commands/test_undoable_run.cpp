@@ -143,6 +143,8 @@ private Q_SLOTS:
     void run_killed_before_its_first_change_is_undone_once();
     void large_journal_reads_back_whole();
     void killed_with_the_next_folder_announced();
+    void killed_before_a_taken_name_was_refused_data();
+    void killed_before_a_taken_name_was_refused();
     void sidecars_killed_at_every_step_data();
     void sidecars_killed_at_every_step();
 };
@@ -443,6 +445,64 @@ void UndoableRunTest::killed_with_the_next_folder_announced()
     QVERIFY2(logged.contains(u"[INFO][UNDO] Completed. Reversed 3 change(s), 0 error(s)."_s),
              qPrintable(logged.join(u'\n')));
     QCOMPARE(tests::list_tree(root.path()), before);
+}
+
+// A run killed between a rename's intent and its outcome leaves both names
+// on disk when the target was taken: when an earlier change of the run made
+// that name (two resolutions of one map aim at one name), the rename was
+// refused and undo reverses the rest; when something of the run moved that
+// name away since, it cannot tell and says so.
+void UndoableRunTest::killed_before_a_taken_name_was_refused_data()
+{
+    QTest::addColumn<QStringList>("tree");
+    QTest::addColumn<QStringList>("changes");
+    QTest::addColumn<QString>("logged");
+    QTest::addColumn<QStringList>("after");
+
+    QTest::newRow("an earlier change took the name")
+        << QStringList{u"Metal/Metal_roughness.png"_s, u"Metal/Metal_Roughness_1K.png"_s}
+        << QStringList{u"{\"n\":1,\"do\":\"file\",\"in\":\"Metal\",\"old\":\"Metal_Roughness_4K.png\","
+                       u"\"new\":\"Metal_roughness.png\"}"_s,
+                       u"{\"n\":1,\"ok\":true}"_s,
+                       u"{\"n\":2,\"do\":\"file\",\"in\":\"Metal\",\"old\":\"Metal_Roughness_1K.png\","
+                       u"\"new\":\"Metal_roughness.png\"}"_s}
+        << u"[INFO][UNDO] Completed. Reversed 1 change(s), 0 error(s)."_s
+        << QStringList{u"Metal/"_s, u"Metal/Metal_Roughness_1K.png"_s, u"Metal/Metal_Roughness_4K.png"_s};
+    QTest::newRow("the name moved away since")
+        << QStringList{u"M/t.png"_s, u"M/u.png"_s, u"M/b.png"_s}
+        << QStringList{u"{\"n\":1,\"do\":\"file\",\"in\":\"M\",\"old\":\"a.png\",\"new\":\"t.png\"}"_s,
+                       u"{\"n\":1,\"ok\":true}"_s,
+                       u"{\"n\":2,\"do\":\"file\",\"in\":\"M\",\"old\":\"t.png\",\"new\":\"u.png\"}"_s,
+                       u"{\"n\":2,\"ok\":true}"_s,
+                       u"{\"n\":3,\"do\":\"file\",\"in\":\"M\",\"old\":\"b.png\",\"new\":\"t.png\"}"_s}
+        << u"[ERROR][UNDO] Cannot rename file 't.png' back to 'b.png': both names exist, so it cannot tell which "
+           u"one the run made"_s
+        << QStringList();
+}
+
+void UndoableRunTest::killed_before_a_taken_name_was_refused()
+{
+    QFETCH(QStringList, tree);
+    QFETCH(QStringList, changes);
+    QFETCH(QString, logged);
+    QFETCH(QStringList, after);
+
+    QTemporaryDir root;
+    QTemporaryDir journal;
+    tests::make_tree(root.path(), tree);
+    QFile file(QDir(journal.path()).filePath(journal_name(1, u"apply"_s)));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write((QStringList{head(u"apply"_s, json_string(root.path()))} + changes).join(u'\n').toUtf8() +
+               '\n');
+    file.close();
+
+    Yes yes;
+    QStringList lines;
+    const auto sink = commands::text_sink([&](const QString& line) { lines << line; });
+    QCOMPARE(commands::run_undo(root.path(), yes, sink, journal.path()), commands::UndoResult::Ran);
+    QVERIFY2(lines.contains(logged), qPrintable(lines.join(u'\n')));
+    if (!after.isEmpty())
+        QCOMPARE(tests::list_tree(root.path()), after);
 }
 
 // An Apply that renames images with their sidecars, stopped after each of its
