@@ -869,8 +869,13 @@ private Q_SLOTS:
         dialogs::presets::set_next_answer(true);
         button(u"cleanup_btn"_s)->click();
         QVERIFY(dialogs::presets::take_records().first().text.startsWith(u"Found 1 non-image file(s)"_s));
-        QCOMPARE(tests::list_tree(dir.path()),
-                 (QStringList{u"Oak/"_s, u"Oak/LICENSE.txt"_s, u"Oak/Oak.mtlx"_s, u"Oak/oak_diff.png"_s}));
+        QStringList kept{u"Oak/"_s, u"Oak/LICENSE.txt"_s, u"Oak/Oak.mtlx"_s, u"Oak/oak_diff.png"_s};
+#if defined(Q_OS_WIN)
+        // Wine has no Recycle Bin to take the notes; they stay, and only they.
+        kept << u"Oak/notes.txt"_s;
+        kept.sort();
+#endif
+        QCOMPARE(tests::list_tree(dir.path()), kept);
         // A new window starts with the box as it was left.
         m_window.reset();
         open_window();
@@ -1039,7 +1044,7 @@ private Q_SLOTS:
         QTRY_VERIFY(undo->isEnabled());
         // An empty field offers the newest run on any root: this one.
         entry->clear();
-        QTRY_VERIFY(undo_hint().contains(dir.path()));
+        QTRY_VERIFY(undo_hint().contains(QDir::toNativeSeparators(dir.path())));
         QVERIFY(undo->isEnabled());
         QVERIFY(dialogs::presets::take_records().isEmpty());
     }
@@ -1081,21 +1086,22 @@ private Q_SLOTS:
             undo_hint(),
             u"No root folder is chosen: reverse the last Apply, Cleanup or Organize, made on %1. Names "
             u"change back, binned items return from the system Recycle Bin / Trash and moved files go back."_s
-                .arg(newer.path()));
+                .arg(QDir::toNativeSeparators(newer.path())));
         dialogs::presets::set_next_answer(true);
         undo->click();
-        QCOMPARE(
-            dialogs::presets::take_records(),
-            (QList<Record>{{Record::Question, u"Undo last run"_s,
-                            u"Undo the last Apply on %1? 2 changes will be reversed."_s.arg(newer.path())}}));
+        QCOMPARE(dialogs::presets::take_records(),
+                 (QList<Record>{{Record::Question, u"Undo last run"_s,
+                                 u"Undo the last Apply on %1? 2 changes will be reversed."_s.arg(
+                                     QDir::toNativeSeparators(newer.path()))}}));
         QCOMPARE(tests::list_tree(newer.path()), newer_before);
         QCOMPARE(tests::list_tree(older.path()), older_applied);
-        QVERIFY(log().startsWith(u"=== UNDO ===\nRoot folder: %1\n"_s.arg(newer.path())));
+        QVERIFY(log().startsWith(
+            u"=== UNDO ===\nRoot folder: %1\n"_s.arg(QDir::toNativeSeparators(newer.path()))));
         // The field stays empty, and the next newest run is offered next.
         QVERIFY(m_window->root_dir_var->get().isEmpty());
         QCOMPARE(list_message(), u"No root folder selected."_s);
         QVERIFY(undo->isEnabled());
-        QVERIFY(undo_hint().contains(older.path()));
+        QVERIFY(undo_hint().contains(QDir::toNativeSeparators(older.path())));
     }
 
     void undo_hint_says_why_it_is_disabled_data()

@@ -19,6 +19,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// A path as --json writes it: the system's separators, in a JSON string.
+QByteArray json_path(const QString& path)
+{
+    return QFile::encodeName(QDir::toNativeSeparators(path)).replace("\\", "\\\\");
+}
+
 struct Result
 {
     int status = -1;
@@ -176,8 +182,8 @@ void CliRunTest::scheme_on_preview_and_explain()
     QVERIFY(
         preview.out.contains("\"kind\":\"file_no_scheme_word\",\"outcome\":\"skipped\",\"entry\":\"file\","
                              "\"old\":\"" +
-                             QFile::encodeName(m_library.path()) +
-                             "/Oak/oak_nrm_dx.png\",\"new\":null,\"trash_info\":null,\"error\":null,"
+                             json_path(m_library.path() + u"/Oak/oak_nrm_dx.png"_s) +
+                             "\",\"new\":null,\"trash_info\":null,\"error\":null,"
                              "\"line\":\"[SKIP] The map names have no word for map type 'normal_dx', "
                              "skipping rename of 'oak_nrm_dx.png'\"}"));
     QVERIFY(preview.out.contains("'oak_orm.png' -> 'Wood_01_orm.png'"));

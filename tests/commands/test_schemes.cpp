@@ -8,12 +8,15 @@
 #include "commands/map_rules_file.h"
 #include "commands/rename.h"
 #include "commands/undo.h"
+#include "engine/path.h"
 #include "tests/support/temp_tree.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -82,6 +85,24 @@ QStringList file_lines(const QString& root, const engine::NameScheme& scheme, en
     QStringList lines;
     commands::rename_assets(p, [&lines](const QString& line) { lines << line; });
     return lines.mid(1, lines.size() - 2); // without "Found" and "Processing complete"
+}
+
+// Whether `new_name` names another file of the folder of every type: where
+// names ignore letter case, `Rock_orm.png` names `Rock_ORM.png`, and the
+// rename of `Rock_ARM.png` to it is skipped.
+bool names_another(const QString& new_name, const QString& name)
+{
+    return std::any_of(EVERY_TYPE.cbegin(), EVERY_TYPE.cend(), [&](const auto& entry) {
+        return entry.first != name && engine::same_name(entry.first, new_name);
+    });
+}
+
+// Lines sorted, for lists whose files come in the system's name order, which
+// on Windows takes no notice of letter case.
+QStringList sorted(QStringList lines)
+{
+    lines.sort();
+    return lines;
 }
 
 const QByteArray STUDIO_RULES = R"({
@@ -189,11 +210,15 @@ void SchemesTest::every_scheme_on_every_type()
                 type, name);
         else if (new_name == name)
             expected << u"[OK] Already named correctly: '%1'"_s.arg(name);
+        else if (names_another(new_name, name))
+            expected << u"[SKIP] Target file already exists, skipping rename '%1' -> '%2'"_s.arg(name,
+                                                                                                 new_name);
         else
             expected << u"DRY RUN file: '%1' -> '%2'"_s.arg(name, new_name);
     }
     const QStringList before = tests::list_tree(dir.path());
-    QCOMPARE(file_lines(dir.path(), *engine::built_in_scheme(scheme), engine::Detection::Extended), expected);
+    QCOMPARE(sorted(file_lines(dir.path(), *engine::built_in_scheme(scheme), engine::Detection::Extended)),
+             sorted(expected));
     QCOMPARE(tests::list_tree(dir.path()), before);
 }
 
@@ -239,13 +264,13 @@ void SchemesTest::names_a_scheme_gave_stay()
     tests::make_tree(dir.path(), {u"Metal_01/T_Metal_01_R.png"_s, u"Metal_01/T_Metal_01_N.png"_s,
                                   u"Metal_01/metal_01_albedo.png"_s});
     const engine::NameScheme& unreal = *engine::built_in_scheme(u"unreal");
-    QCOMPARE(file_lines(dir.path(), unreal, engine::Detection::Standard),
-             (QStringList{u"[OK] Already named correctly: 'T_Metal_01_N.png'"_s,
-                          u"[OK] Already named correctly: 'T_Metal_01_R.png'"_s,
-                          u"DRY RUN file: 'metal_01_albedo.png' -> 'T_Metal_01_BC.png'"_s}));
+    QCOMPARE(sorted(file_lines(dir.path(), unreal, engine::Detection::Standard)),
+             (QStringList{u"DRY RUN file: 'metal_01_albedo.png' -> 'T_Metal_01_BC.png'"_s,
+                          u"[OK] Already named correctly: 'T_Metal_01_N.png'"_s,
+                          u"[OK] Already named correctly: 'T_Metal_01_R.png'"_s}));
     // The default scheme keeps today's reading, name or not.
-    QCOMPARE(file_lines(dir.path(), engine::default_scheme(), engine::Detection::Standard).first(),
-             u"DRY RUN file: 'T_Metal_01_N.png' -> 'Metal_01_metallic.png'"_s);
+    QVERIFY(file_lines(dir.path(), engine::default_scheme(), engine::Detection::Standard)
+                .contains(u"DRY RUN file: 'T_Metal_01_N.png' -> 'Metal_01_metallic.png'"_s));
 }
 
 void SchemesTest::explain_follows_the_scheme()
