@@ -51,6 +51,10 @@ struct Image
     const NamedEntry* entry = nullptr;
     QString stem;
     bool typed = false;
+    // The key of the set its name reads as a map of, word by word, whether
+    // or not the detection types it (standard keywords do not type
+    // `Rock02_H`); empty when it is no map or named after its map word alone.
+    QString word_key;
     QString type; // its map type, when it has one
     QString set;  // the set's name as written; empty: named after nothing but its map word
     QString key;  // set_key(set)
@@ -154,6 +158,12 @@ private:
             else
                 image.set = set_name(image.stem, named);
             image.key = set_key(image.set);
+            if (named.type && named.no_type_reason != NoTypeReason::NotAMap) {
+                image.word_key = image.typed
+                                     ? image.key
+                                     : set_key(!named.set_name.isEmpty() ? trim_set_name(named.set_name)
+                                                                         : set_name(image.stem, named));
+            }
         }
 
         if (folder.depth >= MAX_DEPTH)
@@ -332,6 +342,15 @@ private:
             }
         }
 
+        // A set found only in folders below the variant folder goes up into
+        // it only when nothing there reads as another material's map: the
+        // detection may not type `Rock02_H`, but its name says it is one, and
+        // the set would share the folder with it. It then gets a folder of
+        // its own, as the sets of a folder of several materials do.
+        if (own >= 0 && lies_below(top, sets[std::size_t(own)]) &&
+            holds_other_maps(top, sets[std::size_t(own)]))
+            own = -1;
+
         if (own >= 0) {
             Set& set = sets[std::size_t(own)];
             // Images below the variant folder in a folder that holds this set
@@ -470,6 +489,25 @@ private:
                 kept.push_back(std::move(sets[set]));
         }
         sets = std::move(kept);
+    }
+
+    bool lies_below(int top, const Set& set) const
+    {
+        return std::none_of(set.images.begin(), set.images.end(),
+                            [&](int i) { return m_images[std::size_t(i)].folder == top; });
+    }
+
+    // Whether `folder` holds a map named after a material other than `set`'s.
+    bool holds_other_maps(int folder, const Set& set) const
+    {
+        QSet<QString> keys;
+        for (const int i : set.images)
+            keys.insert(m_images[std::size_t(i)].key);
+        const std::vector<int>& images = m_folders[std::size_t(folder)].images;
+        return std::any_of(images.begin(), images.end(), [&](int i) {
+            const QString& key = m_images[std::size_t(i)].word_key;
+            return !key.isEmpty() && !keys.contains(key);
+        });
     }
 
     bool folder_holds(int folder, const Set& set) const

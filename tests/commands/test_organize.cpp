@@ -122,6 +122,7 @@ void OrganizeTest::organizes_data()
 {
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<QStringList>("after");
+    QTest::addColumn<bool>("standard"); // standard detection, else extended
 
     QTest::newRow("a flat folder of many materials")
         << QStringList{u"Rock02_H.tga"_s,      u"Rock02_N.tga"_s, u"Rock03_H.tga"_s, u"Rock03_N.tga"_s,
@@ -134,14 +135,16 @@ void OrganizeTest::organizes_data()
                        u"Rock03/Rock03_H.tga=Rock03_H.tga"_s,
                        u"Rock03/Rock03_N.tga=Rock03_N.tga"_s,
                        u"Rock03/Rock03_N.tga.meta=Rock03_N.tga.meta"_s,
-                       u"readme.txt=readme.txt"_s};
+                       u"readme.txt=readme.txt"_s}
+        << false;
     QTest::newRow("maps one level down in Textures")
         << QStringList{u"Rock/Rock.mat"_s, u"Rock/Textures/Rock_N.tga"_s, u"Rock/Textures/Rock_N.tga.meta"_s,
                        u"Rock/Textures/Rock_Albedo.tga"_s}
         << QStringList{u"Rock/"_s, u"Rock/Rock.mat=Rock/Rock.mat"_s,
                        u"Rock/Rock_Albedo.tga=Rock/Textures/Rock_Albedo.tga"_s,
                        u"Rock/Rock_N.tga=Rock/Textures/Rock_N.tga"_s,
-                       u"Rock/Rock_N.tga.meta=Rock/Textures/Rock_N.tga.meta"_s};
+                       u"Rock/Rock_N.tga.meta=Rock/Textures/Rock_N.tga.meta"_s}
+        << false;
     QTest::newRow("resolution folders: every resolution moves, named apart")
         << QStringList{u"Bark/bark_diff.png"_s, u"Bark/REGULAR/1K/bark_rough.png"_s,
                        u"Bark/REGULAR/4K/bark_rough.png"_s, u"Bark/REGULAR/4K/notes.txt"_s}
@@ -151,7 +154,8 @@ void OrganizeTest::organizes_data()
                        u"Bark/REGULAR/4K/notes.txt=Bark/REGULAR/4K/notes.txt"_s,
                        u"Bark/bark_diff.png=Bark/bark_diff.png"_s,
                        u"Bark/bark_rough_REGULAR_1K.png=Bark/REGULAR/1K/bark_rough.png"_s,
-                       u"Bark/bark_rough_REGULAR_4K.png=Bark/REGULAR/4K/bark_rough.png"_s};
+                       u"Bark/bark_rough_REGULAR_4K.png=Bark/REGULAR/4K/bark_rough.png"_s}
+        << false;
     QTest::newRow("a category folder of materials")
         << QStringList{u"Wood/Oak/oak_diff.png"_s, u"Wood/Oak/oak_nrm.png"_s, u"Wood/Pine/pine_albedo.png"_s,
                        u"Wood/Pine/pine_normal.png"_s, u"Wood/Pine/notes.txt"_s}
@@ -163,7 +167,8 @@ void OrganizeTest::organizes_data()
                        u"oak/oak_nrm.png=Wood/Oak/oak_nrm.png"_s,
                        u"pine/"_s,
                        u"pine/pine_albedo.png=Wood/Pine/pine_albedo.png"_s,
-                       u"pine/pine_normal.png=Wood/Pine/pine_normal.png"_s};
+                       u"pine/pine_normal.png=Wood/Pine/pine_normal.png"_s}
+        << false;
     QTest::newRow("a variant folder holding a second material")
         << QStringList{u"Oak/oak_diff.png"_s, u"Oak/oak_nrm.png"_s, u"Oak/old/birch_diff.png"_s,
                        u"Oak/old/birch_nrm.png"_s}
@@ -172,7 +177,8 @@ void OrganizeTest::organizes_data()
                        u"Oak/oak_nrm.png=Oak/oak_nrm.png"_s,
                        u"birch/"_s,
                        u"birch/birch_diff.png=Oak/old/birch_diff.png"_s,
-                       u"birch/birch_nrm.png=Oak/old/birch_nrm.png"_s};
+                       u"birch/birch_nrm.png=Oak/old/birch_nrm.png"_s}
+        << false;
     const QStringList one_material{u"Asphalt/Asphalt_Brushed_Color.png"_s,
                                    u"Asphalt/Asphalt_Brushed_Normal.png"_s,
                                    u"Asphalt/Asphalt_Brushed_Ambient Occlusion.png"_s,
@@ -181,24 +187,46 @@ void OrganizeTest::organizes_data()
     for (const QString& file : one_material)
         unchanged << file + u'=' + file;
     unchanged.sort();
-    QTest::newRow("one material named in two ways, with renders, stays") << one_material << unchanged;
+    QTest::newRow("one material named in two ways, with renders, stays")
+        << one_material << unchanged << false;
     QTest::newRow("an image named like a set goes with it; other images stay")
         << QStringList{u"Slate_Color.jpg"_s, u"Slate_Normal.jpg"_s, u"Slate.jpg"_s, u"logo.png"_s}
         << QStringList{u"Slate/"_s, u"Slate/Slate.jpg=Slate.jpg"_s,
                        u"Slate/Slate_Color.jpg=Slate_Color.jpg"_s,
-                       u"Slate/Slate_Normal.jpg=Slate_Normal.jpg"_s, u"logo.png=logo.png"_s};
+                       u"Slate/Slate_Normal.jpg=Slate_Normal.jpg"_s, u"logo.png=logo.png"_s}
+        << false;
+    // Standard keywords do not type Rock02_H, but its name reads as a map of
+    // another material: the set below goes to a folder of its own rather
+    // than up beside it, as extended detection, which types them, has it.
+    const QStringList beside{u"Flat/Rock02_H.tga"_s, u"Flat/Rock02_N.tga"_s, u"Flat/Tex/oak_diff.png"_s,
+                             u"Flat/Tex/oak_nrm.png"_s};
+    const QStringList apart{
+        u"Flat/"_s, u"Flat/Rock02_H.tga=Flat/Rock02_H.tga"_s,    u"Flat/Rock02_N.tga=Flat/Rock02_N.tga"_s,
+        u"oak/"_s,  u"oak/oak_diff.png=Flat/Tex/oak_diff.png"_s, u"oak/oak_nrm.png=Flat/Tex/oak_nrm.png"_s};
+    QTest::newRow("a set below maps the keywords miss, standard") << beside << apart << true;
+    QTest::newRow("a set below maps the keywords miss, extended") << beside << apart << false;
+    // A map named after its map word alone belongs to the folder's material.
+    const QString sand = u"floor/coast_sand_rocks_02_1k/coast_sand_rocks_02_"_s;
+    QTest::newRow("a set below a bare map word goes up, standard")
+        << QStringList{u"floor/alpha.jpg"_s, sand + u"diff_1k.jpg"_s, sand + u"disp_1k.jpg"_s}
+        << QStringList{u"floor/"_s, u"floor/alpha.jpg=floor/alpha.jpg"_s,
+                       u"floor/coast_sand_rocks_02_diff_1k.jpg="_s + sand + u"diff_1k.jpg"_s,
+                       u"floor/coast_sand_rocks_02_disp_1k.jpg="_s + sand + u"disp_1k.jpg"_s}
+        << true;
 }
 
 void OrganizeTest::organizes()
 {
     QFETCH(QStringList, before);
     QFETCH(QStringList, after);
+    QFETCH(bool, standard);
     QTemporaryDir dir;
     QTemporaryDir journal;
     tests::make_tree(dir.path(), before);
     const tests::Tree original = tests::snapshot(native(dir.path()));
     Prompter prompter;
-    const Organized run = organize(dir.path(), prompter, journal.path());
+    const Organized run = organize(dir.path(), prompter, journal.path(),
+                                   standard ? engine::Detection::Standard : engine::Detection::Extended);
     QVERIFY(run.ran);
     QVERIFY2(!run.lines.join(u'\n').contains(u"[ERROR"_s), qPrintable(run.lines.join(u'\n')));
     QStringList got;
