@@ -238,15 +238,7 @@ bool run_cleanup(const QString& root_text,
     if (!journal_dir.isEmpty()) {
         QString error;
         QByteArray journal_options = "{";
-        if (selected) {
-            journal_options += "\"selected\":[";
-            for (qsizetype i = 0; i < selected->size(); ++i) {
-                if (i > 0)
-                    journal_options += ',';
-                append_json_string(journal_options, selected->at(i).name());
-            }
-            journal_options += ']';
-        }
+        append_selected(journal_options, selected, "");
         journal_options += '}';
         writer = JournalWriter::create(journal_dir, u"cleanup"_s, *root, journal_options, QString(), &error);
         if (!writer) {

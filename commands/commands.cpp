@@ -142,15 +142,7 @@ QByteArray journal_options(const FormValues& form, const std::optional<QList<Pat
     out += form.rename_folders ? "true" : "false";
     out += ",\"rename_files\":";
     out += form.rename_files ? "true" : "false";
-    if (selected) {
-        out += ",\"selected\":[";
-        for (qsizetype i = 0; i < selected->size(); ++i) {
-            if (i > 0)
-                out += ',';
-            append_json_string(out, selected->at(i).name());
-        }
-        out += ']';
-    }
+    append_selected(out, selected, ",");
     out += '}';
     return out;
 }

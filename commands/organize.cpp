@@ -72,15 +72,7 @@ bool run_organize(const QString& root_text,
         QString error;
         QByteArray options = "{\"detection\":";
         append_json_string(options, engine::detection_text(detection));
-        if (selected) {
-            options += ",\"selected\":[";
-            for (qsizetype i = 0; i < selected->size(); ++i) {
-                if (i > 0)
-                    options += ',';
-                append_json_string(options, selected->at(i).name());
-            }
-            options += ']';
-        }
+        append_selected(options, selected, ",");
         options += '}';
         writer = JournalWriter::create(journal_dir, u"organize"_s, *root, options, QString(), &error);
         if (!writer) {

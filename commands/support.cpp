@@ -1,6 +1,7 @@
 #include "commands/support.h"
 
 #include "commands/journal.h"
+#include "commands/json_text.h"
 
 #include <QFileInfo>
 
@@ -64,6 +65,20 @@ bool name_taken(const Path& path)
     std::error_code ec;
     const auto status = std::filesystem::symlink_status(path.native(), ec);
     return std::filesystem::exists(status) || status.type() == std::filesystem::file_type::unknown;
+}
+
+void append_selected(QByteArray& out, const std::optional<QList<Path>>& selected, const char* separator)
+{
+    if (!selected)
+        return;
+    out += separator;
+    out += "\"selected\":[";
+    for (qsizetype i = 0; i < selected->size(); ++i) {
+        if (i > 0)
+            out += ',';
+        append_json_string(out, selected->at(i).name());
+    }
+    out += ']';
 }
 
 } // namespace commands

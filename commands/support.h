@@ -8,10 +8,13 @@
 #include "engine/events.h"
 #include "engine/path.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace commands {
 
@@ -44,5 +47,9 @@ void report_item(const EventSink& sink,
 
 // True when something, even a link that leads nowhere, has this name.
 bool name_taken(const Path& path);
+
+// The journal's options member "selected":[names] of the ticked subfolders,
+// after `separator`; nothing when every subfolder is processed.
+void append_selected(QByteArray& out, const std::optional<QList<Path>>& selected, const char* separator);
 
 } // namespace commands

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 namespace state::json {
 
 namespace {
@@ -408,6 +410,27 @@ ReadResult read_object(const QString& path, Members& members)
 qint64 saturated_integer(QStringView digits, bool negative)
 {
     return Parser::saturated_integer(digits, negative);
+}
+
+QString quoted(const QString& text)
+{
+    QString out = u"\""_s;
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'"':
+            out += u"\\\""_s;
+            break;
+        case u'\\':
+            out += u"\\\\"_s;
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                out += u"\\u%1"_s.arg(int(c.unicode()), 4, 16, QChar(u'0'));
+            else
+                out += c;
+        }
+    }
+    return out + u'"';
 }
 
 } // namespace state::json

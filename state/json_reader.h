@@ -60,4 +60,8 @@ ReadResult read_object(const QString& path, Members& members);
 // range of qint64.
 qint64 saturated_integer(QStringView digits, bool negative);
 
+// `text` as a JSON string, quotes included, for the state files this
+// library writes (presets.json, settings.json).
+QString quoted(const QString& text);
+
 } // namespace state::json

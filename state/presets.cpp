@@ -1,5 +1,6 @@
 #include "state/presets.h"
 
+#include "state/json_reader.h"
 #include "state/json_tree.h"
 #include "state/state_files.h"
 
@@ -154,44 +155,23 @@ QString place_text(const QString& path, Place place, const QString& message)
            message;
 }
 
-QString json_string(const QString& text)
-{
-    QString out = u"\""_s;
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'"':
-            out += u"\\\""_s;
-            break;
-        case u'\\':
-            out += u"\\\\"_s;
-            break;
-        default:
-            if (c.unicode() < 0x20)
-                out += u"\\u%1"_s.arg(int(c.unicode()), 4, 16, QChar(u'0'));
-            else
-                out += c;
-        }
-    }
-    return out + u'"';
-}
-
 QString preset_json(const Preset& p)
 {
     QStringList members;
     Preset copy = p;
     for (const QString& key : TEXT_KEYS) {
         if (const std::optional<QString>* text = text_member(copy, key); text->has_value())
-            members << json_string(key) + u": "_s + json_string(**text);
+            members << json::quoted(key) + u": "_s + json::quoted(**text);
     }
     for (const QString& key : FLAG_KEYS) {
         if (const std::optional<bool>* flag = flag_member(copy, key); flag->has_value())
-            members << json_string(key) + u": "_s + (**flag ? u"true"_s : u"false"_s);
+            members << json::quoted(key) + u": "_s + (**flag ? u"true"_s : u"false"_s);
     }
     if (p.library_files) {
         QStringList items;
         for (const QString& item : *p.library_files)
-            items << json_string(item);
-        members << json_string(LIST_KEY) + u": ["_s + items.join(u", "_s) + u']';
+            items << json::quoted(item);
+        members << json::quoted(LIST_KEY) + u": ["_s + items.join(u", "_s) + u']';
     }
     return u"{"_s + members.join(u", "_s) + u'}';
 }
@@ -204,7 +184,7 @@ std::optional<QString> write_presets(const QList<Preset>& presets)
     QString text = u"{\n  \"tessoran_presets\": 1,\n  \"presets\": {"_s;
     for (qsizetype i = 0; i < presets.size(); ++i) {
         text += i == 0 ? u"\n"_s : u",\n"_s;
-        text += u"    "_s + json_string(presets.at(i).name) + u": "_s + preset_json(presets.at(i));
+        text += u"    "_s + json::quoted(presets.at(i).name) + u": "_s + preset_json(presets.at(i));
     }
     text += presets.isEmpty() ? u"}\n}\n"_s : u"\n  }\n}\n"_s;
     QSaveFile file(path);

@@ -217,31 +217,6 @@ Settings load_settings()
     return settings;
 }
 
-namespace {
-
-QString json_string(const QString& text)
-{
-    QString out = u"\""_s;
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'"':
-            out += u"\\\""_s;
-            break;
-        case u'\\':
-            out += u"\\\\"_s;
-            break;
-        default:
-            if (c.unicode() < 0x20)
-                out += u"\\u%1"_s.arg(int(c.unicode()), 4, 16, QChar(u'0'));
-            else
-                out += c;
-        }
-    }
-    return out + u'"';
-}
-
-} // namespace
-
 void save_settings(const Settings& settings)
 {
     QString text =
@@ -250,10 +225,10 @@ void save_settings(const Settings& settings)
         u", \"%1\": %2"_s.arg(KEEP_LIBRARY_FILES_KEY, settings.keep_library_files ? u"true"_s : u"false"_s);
     QStringList items;
     for (const QString& item : settings.library_files)
-        items << json_string(item);
+        items << json::quoted(item);
     text += u", \"%1\": [%2]"_s.arg(LIBRARY_FILES_KEY, items.join(u", "_s));
     if (settings.map_names != Settings().map_names)
-        text += u", \"%1\": %2"_s.arg(MAP_NAMES_KEY, json_string(settings.map_names));
+        text += u", \"%1\": %2"_s.arg(MAP_NAMES_KEY, json::quoted(settings.map_names));
     text += u'}';
     write_state_file(_get_settings_path(), text.toUtf8());
 }

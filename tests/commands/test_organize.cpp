@@ -8,6 +8,7 @@
 #include "commands/undo.h"
 #include "engine/organize.h"
 #include "tests/support/byte_tree.h"
+#include "tests/support/kill_after.h"
 #include "tests/support/temp_tree.h"
 
 #include <QDir>
@@ -60,38 +61,8 @@ Organized organize(const QString& root,
     return result;
 }
 
-// A journal that hands everything on and, once `left` outcomes have been
-// told, copies itself as it is on disk and ends the run as a kill would.
-struct Killed
-{};
-
-class KillAfter : public commands::StepJournal
-{
-public:
-    KillAfter(commands::JournalWriter& writer, int left, QString copy)
-        : m_writer(writer)
-        , m_left(left)
-        , m_copy(std::move(copy))
-    {}
-
-    std::optional<QString> before_steps(std::span<const engine::Step* const> steps) override
-    {
-        return m_writer.before_steps(steps);
-    }
-    void after_step(const engine::Step& step, const engine::Event& outcome, bool made) override
-    {
-        m_writer.after_step(step, outcome, made);
-        if (--m_left == 0) {
-            QFile::copy(m_writer.file_path(), m_copy);
-            throw Killed();
-        }
-    }
-
-private:
-    commands::JournalWriter& m_writer;
-    int m_left;
-    QString m_copy;
-};
+using tests::KillAfter;
+using tests::Killed;
 
 std::string native(const QString& path)
 {

@@ -2,6 +2,7 @@
 #include "commands/journal.h"
 #include "commands/rename.h"
 #include "commands/undo.h"
+#include "tests/support/kill_after.h"
 #include "tests/support/temp_tree.h"
 
 #include <QDir>
@@ -16,6 +17,9 @@ using namespace Qt::StringLiterals;
 using engine::Path;
 
 namespace {
+
+using tests::KillAfter;
+using tests::Killed;
 
 // Answers Yes.
 class Yes : public commands::Prompter
@@ -91,9 +95,6 @@ QString closing(int changes = -1, int failed = -1)
 }
 
 const QString END = closing();
-
-struct Killed
-{};
 
 // Stands in for a kill: hands everything on to `writer` and, once the renames
 // announced with the next folder's rename are made, copies the journal as it
@@ -519,33 +520,6 @@ void UndoableRunTest::sidecars_killed_at_every_step_data()
 void UndoableRunTest::sidecars_killed_at_every_step()
 {
     QFETCH(int, kill_after);
-
-    class KillAfter : public commands::StepJournal
-    {
-    public:
-        KillAfter(commands::JournalWriter& writer, int left, QString copy)
-            : m_writer(writer)
-            , m_left(left)
-            , m_copy(std::move(copy))
-        {}
-        std::optional<QString> before_steps(std::span<const engine::Step* const> steps) override
-        {
-            return m_writer.before_steps(steps);
-        }
-        void after_step(const engine::Step& step, const engine::Event& outcome, bool made) override
-        {
-            m_writer.after_step(step, outcome, made);
-            if (--m_left == 0) {
-                QFile::copy(m_writer.file_path(), m_copy);
-                throw Killed();
-            }
-        }
-
-    private:
-        commands::JournalWriter& m_writer;
-        int m_left;
-        QString m_copy;
-    };
 
     QTemporaryDir root;
     QTemporaryDir journal;
