@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -288,11 +289,11 @@ std::vector<Step> plan_files(const OpenFolder& open_folder,
     return steps;
 }
 
-// The file pass's steps in the entry `name` of the root, opened relative to
-// it: nothing when it is no folder (no line), one FilesUnlistable report when
-// it cannot be listed.
-StepGroup plan_files_at(const std::shared_ptr<const OpenFolder>& root_folder,
-                        const QString& name,
+// The file pass's steps in `folder`, opened as `open_folder`: when it could
+// not be opened, nothing when it is no folder (no line; `is_dir` is asked
+// only then), one FilesUnlistable report when it cannot be listed.
+StepGroup plan_files_in(std::shared_ptr<const OpenFolder> open_folder,
+                        const std::function<bool()>& is_dir,
                         const Path& folder,
                         const QString& folder_display_name,
                         Detection detection,
@@ -300,9 +301,8 @@ StepGroup plan_files_at(const std::shared_ptr<const OpenFolder>& root_folder,
                         bool journaled)
 {
     StepGroup group;
-    auto open_folder = std::make_shared<const OpenFolder>(*root_folder, name);
     if (open_folder->error()) {
-        if (root_folder->is_dir(name)) {
+        if (is_dir()) {
             Step step;
             step.event.kind = EventKind::FilesUnlistable;
             step.event.folder = folder;
@@ -315,6 +315,20 @@ StepGroup plan_files_at(const std::shared_ptr<const OpenFolder>& root_folder,
     group.place = std::move(open_folder);
     group.folder = folder;
     return group;
+}
+
+// The same for the entry `name` of the root, opened relative to it.
+StepGroup plan_files_at(const std::shared_ptr<const OpenFolder>& root_folder,
+                        const QString& name,
+                        const Path& folder,
+                        const QString& folder_display_name,
+                        Detection detection,
+                        const NameScheme& scheme,
+                        bool journaled)
+{
+    return plan_files_in(
+        std::make_shared<const OpenFolder>(*root_folder, name), [&] { return root_folder->is_dir(name); },
+        folder, folder_display_name, detection, scheme, journaled);
 }
 
 Event root_event(EventKind kind, const Path& root, const QString& text = QString())
@@ -512,22 +526,9 @@ Plan plan_files_in_folder(const Path& folder,
         // by name inside it. Opening it is also the test that it is a
         // folder; only when it cannot be opened does it matter whether it is
         // no folder (nothing to do, no line) or a folder that cannot be listed.
-        StepGroup group;
-        auto open_folder = std::make_shared<const OpenFolder>(folder);
-        if (open_folder->error()) {
-            if (folder.is_dir()) {
-                Step step;
-                step.event.kind = EventKind::FilesUnlistable;
-                step.event.folder = folder;
-                step.event.text = *open_folder->error();
-                group.steps.push_back(std::move(step));
-            }
-            return group;
-        }
-        group.steps = plan_files(*open_folder, folder_display_name, detection, scheme, head.journaled);
-        group.place = std::move(open_folder);
-        group.folder = folder;
-        return group;
+        return plan_files_in(
+            std::make_shared<const OpenFolder>(folder), [&] { return folder.is_dir(); }, folder,
+            folder_display_name, detection, scheme, head.journaled);
     };
     plan.units.push_back(std::move(unit));
     return plan;
